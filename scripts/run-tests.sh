@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Sets up (packages and the Release build) and runs every test:
+#   1. all tests of the Release build (sound tests start their own private PulseAudio
+#      server with a null sink; window tests run offscreen or under their own Xvfb);
+#   2. the tests labelled asan in an AddressSanitizer + UndefinedBehaviorSanitizer build;
+#   3. the tests labelled tsan in a ThreadSanitizer build;
+#   4. every fuzz target over its seed corpus and a short run of new inputs (clang).
+# scripts/run-tests.sh --quick runs step 1 only.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+
+scripts/setup.sh
+ctest --test-dir build --output-on-failure -j"$jobs"
+[ "${1:-}" = "--quick" ] && exit 0
+
+for san in address thread; do
+  dir=build-$san
+  label=$([ $san = address ] && echo asan || echo tsan)
+  cmake -S . -B $dir -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMELODECK_SANITIZE=$san >/dev/null
+  cmake --build $dir
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/support/tsan.supp" \
+    ctest --test-dir $dir -L "^$label\$" --output-on-failure -j"$jobs"
+done
+
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMELODECK_FUZZ=ON \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build build-fuzz --target fuzzers
+for f in build-fuzz/fuzz/fuzz_*; do
+  [ -x "$f" ] || continue
+  name=$(basename "$f")
+  corpus=fuzz/corpus/${name#fuzz_}
+  work=$(mktemp -d)
+  echo "== $name"
+  "$f" -max_total_time=20 -rss_limit_mb=2048 -timeout=10 "$work" $( [ -d "$corpus" ] && echo "$corpus" )
+  rm -rf "$work"
+done
+echo "all test stages passed"
