@@ -1,0 +1,324 @@
+#include "trackinfo/Mp3Info.h"
+
+#include "trackinfo/Cp936.h"
+#include "trackinfo/MpegFrame.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int64_t kTagSize = 128;
+// Field widths and offsets inside the tag, in declaration order of the fields.
+constexpr int kWidth[] = {30, 30, 30, 4, 30};
+constexpr int kOffset[] = {3, 33, 63, 93, 97};
+constexpr int kGenreOffset = 127;
+
+bool ReadAt(int fd, void* buf, size_t n, int64_t pos, size_t* got = nullptr) {
+    size_t done = 0;
+    while (done < n) {
+        ssize_t r = pread(fd, static_cast<char*>(buf) + done, n - done, off_t(pos + done));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            break;
+        done += size_t(r);
+    }
+    if (got)
+        *got = done;
+    return done == n;
+}
+
+bool WriteAt(int fd, const void* buf, size_t n, int64_t pos) {
+    size_t done = 0;
+    while (done < n) {
+        ssize_t r = pwrite(fd, static_cast<const char*>(buf) + done, n - done, off_t(pos + done));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return false;
+        done += size_t(r);
+    }
+    return true;
+}
+
+bool IsTrimSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+std::string Trim(const std::string& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && IsTrimSpace(s[b]))
+        ++b;
+    while (e > b && IsTrimSpace(s[e - 1]))
+        --e;
+    return s.substr(b, e - b);
+}
+
+// Bytes of the ID3v2 tags at the start of the file (0 when there is none). Their text
+// often holds 0xFF 0xFE (a UTF-16 byte order mark), which would pass for a frame sync.
+int64_t LeadingId3v2Size(int fd) {
+    int64_t pos = 0;
+    unsigned char h[10];
+    while (ReadAt(fd, h, sizeof h, pos) && std::memcmp(h, "ID3", 3) == 0 && h[3] != 0xFF &&
+           h[4] != 0xFF && !((h[6] | h[7] | h[8] | h[9]) & 0x80)) {
+        int64_t size = int64_t(h[6]) << 21 | int64_t(h[7]) << 14 | int64_t(h[8]) << 7 | h[9];
+        pos += 10 + size + ((h[5] & 0x10) ? 10 : 0);
+    }
+    return pos;
+}
+
+// Offset of the first 0xFF followed by a byte >= 0xE0 at or after start, or -1. Reads in
+// blocks; the result is the one a byte-by-byte search gives, and it stops at the end.
+int64_t FindSync(int fd, int64_t start) {
+    static constexpr size_t kBlock = 16384;
+    unsigned char buf[kBlock];
+    int64_t pos = start;
+    bool prevFF = false;
+    for (;;) {
+        size_t got = 0;
+        ReadAt(fd, buf, kBlock, pos, &got);
+        if (got == 0)
+            return -1;
+        for (size_t i = 0; i < got; ++i) {
+            if (prevFF && buf[i] >= 0xE0)
+                return pos + int64_t(i) - 1;
+            prevFF = buf[i] == 0xFF;
+        }
+        pos += int64_t(got);
+    }
+}
+
+uint32_t BigEndian32(const unsigned char* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+// Frame count from a Xing/Info or VBRI header in the first frame (0 when there is none).
+uint32_t VbrFrames(const unsigned char* f, size_t n, int version, int channelMode) {
+    bool mono = channelMode == 3;
+    size_t side = version == mpeg::kMpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17);
+    size_t x = 4 + side;
+    if (x + 12 <= n && (std::memcmp(f + x, "Xing", 4) == 0 || std::memcmp(f + x, "Info", 4) == 0)) {
+        uint32_t flags = BigEndian32(f + x + 4);
+        return (flags & 1) ? BigEndian32(f + x + 8) : 0;
+    }
+    size_t v = 4 + 32;
+    if (v + 18 <= n && std::memcmp(f + v, "VBRI", 4) == 0)
+        return BigEndian32(f + v + 14);
+    return 0;
+}
+
+// Bytes of one frame with its padding; 0 when the frame has no fixed length.
+int FrameLength(int version, int layer, int kbps, int rate, int padding) {
+    if (kbps <= 0 || rate <= 0)
+        return 0;
+    long bps = long(kbps) * 1000;
+    if (layer == 1)
+        return int((12 * bps / rate + padding) * 4);
+    int factor = (layer == 3 && version != mpeg::kMpeg1) ? 72 : 144;
+    return int(factor * bps / rate + padding);
+}
+
+} // namespace
+
+CMp3Info::CMp3Info() = default;
+
+CMp3Info::~CMp3Info() {
+    Close();
+}
+
+bool CMp3Info::Open(const std::string& path, bool bReadOnly) {
+    Close();
+    // Non-blocking so that a FIFO or device named like a track cannot hang the caller;
+    // only regular files are examined.
+    int fd = ::open(path.c_str(), (bReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    m_file = fd;
+    m_bWritable = !bReadOnly;
+    return true;
+}
+
+void CMp3Info::Close() {
+    if (m_file >= 0)
+        ::close(m_file);
+    m_file = -1;
+    m_bWritable = false;
+}
+
+bool CMp3Info::TagStart(int64_t& size, bool& hasTag) {
+    struct stat st;
+    if (m_file < 0 || fstat(m_file, &st) != 0 || st.st_size < kTagSize)
+        return false;
+    size = st.st_size;
+    char magic[3];
+    if (!ReadAt(m_file, magic, 3, size - kTagSize))
+        return false;
+    hasTag = std::memcmp(magic, "TAG", 3) == 0;
+    return true;
+}
+
+bool CMp3Info::ReadTag() {
+    int64_t size = 0;
+    bool hasTag = false;
+    if (!TagStart(size, hasTag) || !hasTag)
+        return false;
+    unsigned char tag[kTagSize];
+    if (!ReadAt(m_file, tag, sizeof tag, size - kTagSize))
+        return false;
+    for (int f = 0; f < kFieldCount; ++f) {
+        const char* p = reinterpret_cast<const char*>(tag + kOffset[f]);
+        m_fields[f].raw.assign(p, size_t(kWidth[f]));
+        m_fields[f].changed = false;
+        m_strRead[f] = cp936::ToUtf8(std::string(p, strnlen(p, size_t(kWidth[f]))));
+        Member(Field(f)) = m_strRead[f];
+    }
+    unsigned char genre = tag[kGenreOffset];
+    m_strGenre = genre ? std::string(1, char(genre)) : std::string();
+    return true;
+}
+
+bool CMp3Info::WriteTag() {
+    int64_t size = 0;
+    bool hasTag = false;
+    if (!m_bWritable || !TagStart(size, hasTag))
+        return false;
+    unsigned char tag[kTagSize] = {'T', 'A', 'G'};
+    for (int f = 0; f < kFieldCount; ++f) {
+        std::string bytes = m_fields[f].changed
+                                ? cp936::FromUtf8(Member(Field(f)), size_t(kWidth[f]))
+                                : m_fields[f].raw;
+        std::memcpy(tag + kOffset[f], bytes.data(), std::min(bytes.size(), size_t(kWidth[f])));
+    }
+    tag[kGenreOffset] = m_strGenre.empty() ? 0 : static_cast<unsigned char>(m_strGenre[0]);
+    // One write of the whole tag: an existing tag is overwritten in place, otherwise the
+    // tag is appended and the file grows by exactly 128 bytes.
+    return WriteAt(m_file, tag, sizeof tag, hasTag ? size - kTagSize : size);
+}
+
+bool CMp3Info::ReadHeader() {
+    m_strEncoding.clear();
+    m_strBitrate.clear();
+    m_strFrequency.clear();
+    m_strChannels.clear();
+    m_nSeconds = 0;
+    m_nFrameLength = 0;
+    int64_t size = 0;
+    bool hasTag = false;
+    if (!TagStart(size, hasTag)) {
+        struct stat st;
+        size = (m_file >= 0 && fstat(m_file, &st) == 0) ? st.st_size : 0;
+        hasTag = false;
+    }
+    int64_t pos = m_file >= 0 ? FindSync(m_file, LeadingId3v2Size(m_file)) : -1;
+    if (pos < 0) {
+        Close();
+        return false;
+    }
+    unsigned char frame[192] = {};
+    ReadAt(m_file, frame, sizeof frame, pos); // bytes past the end stay zero
+    Close();
+
+    int version = (frame[1] >> 3) & 3;
+    int layer = mpeg::LayerFromBits((frame[1] >> 1) & 3);
+    int bitrateIndex = frame[2] >> 4;
+    int rateIndex = (frame[2] >> 2) & 3;
+    int padding = (frame[2] >> 1) & 1;
+    int mode = frame[3] >> 6;
+
+    static const char* const kVersionText[4] = {"MPEG2.5", "MPEG reserved", "MPEG2", "MPEG1"};
+    m_strEncoding = kVersionText[version];
+    if (layer != 0)
+        m_strEncoding += " Layer " + std::to_string(layer);
+
+    int kbps = mpeg::BitrateKbps(version, layer, bitrateIndex);
+    int rate = mpeg::SampleRateHz(version, rateIndex);
+    char text[32];
+    if (kbps > 0) {
+        std::snprintf(text, sizeof text, "%dkbps", kbps);
+        m_strBitrate = text;
+    } else {
+        m_strBitrate = kbps == 0 ? "free format" : "invalid";
+    }
+    if (rate > 0) {
+        std::snprintf(text, sizeof text, "%dHz", rate);
+        m_strFrequency = text;
+    } else {
+        m_strFrequency = "reserved";
+    }
+    static const char* const kModeText[4] = {"立体声", "联合立体声", "双声道", "单声道"};
+    m_strChannels = kModeText[mode];
+
+    m_nFrameLength = FrameLength(version, layer, kbps, rate, padding);
+    if (m_nFrameLength > 0) {
+        // The audio is what lies between the first frame and the ID3v1 tag.
+        int64_t audio = size - pos - (hasTag ? kTagSize : 0);
+        if (audio < 0)
+            audio = 0;
+        uint32_t frames = VbrFrames(frame, sizeof frame, version, mode);
+        uint32_t secs =
+            mpeg::PlayingSeconds(uint64_t(audio), kbps * 1000, rate, version, layer, frames);
+        m_nSeconds = secs > 0x7FFFFFFFu ? 0x7FFFFFFF : int(secs);
+    }
+    return true;
+}
+
+std::string& CMp3Info::Member(Field f) {
+    switch (f) {
+    case kTitle:
+        return m_strTitle;
+    case kArtist:
+        return m_strArtist;
+    case kAlbum:
+        return m_strAlbum;
+    case kYear:
+        return m_strYear;
+    default:
+        return m_strComment;
+    }
+}
+
+std::string CMp3Info::Trimmed(Field f) {
+    std::string& m = Member(f);
+    m = Trim(m);
+    return m;
+}
+
+void CMp3Info::SetField(Field f, const std::string& text) {
+    Member(f) = text;
+    // The text as read (or as the trimming getter showed it) keeps the field's own bytes.
+    bool haveRaw = m_fields[f].raw.size() == size_t(kWidth[f]);
+    m_fields[f].changed = !haveRaw || (text != m_strRead[f] && text != Trim(m_strRead[f]));
+}
+
+std::string CMp3Info::GetTitle() {
+    return Trimmed(kTitle);
+}
+std::string CMp3Info::GetArtist() {
+    return Trimmed(kArtist);
+}
+std::string CMp3Info::GetAlbum() {
+    return Trimmed(kAlbum);
+}
+std::string CMp3Info::GetYear() {
+    return Trimmed(kYear);
+}
+std::string CMp3Info::GetComment() {
+    return Trimmed(kComment);
+}
+
+int CMp3Info::GetGenre() const {
+    return m_strGenre.empty() ? 0 : static_cast<unsigned char>(m_strGenre[0]);
+}
