@@ -1,0 +1,244 @@
+#include "playlist/PlayList.h"
+
+#include "playlist/FileTitle.h"
+#include "playlist/Globals.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+#include <utility>
+
+namespace {
+
+std::string LengthText(int seconds) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%d:%02d", seconds / 60, seconds % 60);
+    return buf;
+}
+
+std::string LowerExtension(const std::string& path) {
+    size_t dot = path.rfind('.');
+    std::string ext = dot == std::string::npos ? path : path.substr(dot);
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return ext;
+}
+
+} // namespace
+
+int CPlayList::AddItem(const TrackItem& item) {
+    m_items.push_back(item);
+    m_sel.push_back(0);
+    g_arrPlayList.push_back(item.path);
+    int row = GetCount() - 1;
+    Notify(Change::RowsInserted, row);
+    return row;
+}
+
+int CPlayList::AddTrack(const std::string& path) {
+    int row = AddItem(TrackItem{path, std::string(), std::string()});
+    UpdateTrackInfo(row);
+    return row;
+}
+
+void CPlayList::UpdateTrackInfo(int row) {
+    if (!Valid(row) || m_items[size_t(row)].path.empty())
+        return;
+    TrackItem& item = m_items[size_t(row)];
+    item.title = FileTitle(item.path);
+    bool open = m_info.Open(item.path, true);
+    if (open && m_info.ReadTag()) {
+        std::string title = m_info.GetTitle();
+        std::string artist = m_info.GetArtist();
+        if (!title.empty())
+            item.title = artist.empty() ? title : artist + " - " + title;
+    }
+    if (open && LowerExtension(item.path) == ".mp3" && m_info.ReadHeader())
+        item.length = LengthText(m_info.GetSeconds());
+    m_info.Close();
+    Notify(Change::RowUpdated, row);
+}
+
+std::string CPlayList::GetDisplayText(int row) const {
+    return std::to_string(row + 1) + "." + GetTrackTitle(row);
+}
+
+std::string CPlayList::GetTrackSeconds(int row) const {
+    std::string text = GetTrackLength(row);
+    size_t colon = text.find(':');
+    if (colon == std::string::npos)
+        return "0";
+    text[colon] = '\t';
+    std::istringstream in(text);
+    int minutes = 0, seconds = 0;
+    if (!(in >> minutes >> seconds))
+        return "0";
+    return std::to_string(static_cast<long long>(minutes) * 60 + seconds);
+}
+
+void CPlayList::SetCurrentTrack(int row) {
+    int old = m_nCurrent;
+    m_nCurrent = row;
+    if (Valid(old) && old != row)
+        Notify(Change::RowUpdated, old);
+    Notify(Change::CurrentChanged, row);
+}
+
+void CPlayList::SetSel(int row, bool selected) {
+    if (row == -1) {
+        std::fill(m_sel.begin(), m_sel.end(), char(selected));
+        Notify(Change::SelectionChanged, -1);
+    } else if (Valid(row)) {
+        m_sel[size_t(row)] = char(selected);
+        Notify(Change::SelectionChanged, row);
+    }
+}
+
+int CPlayList::GetSelCount() const { return int(std::count(m_sel.begin(), m_sel.end(), 1)); }
+
+std::vector<int> CPlayList::GetSelItems() const {
+    std::vector<int> rows;
+    for (size_t i = 0; i < m_sel.size(); ++i)
+        if (m_sel[i])
+            rows.push_back(int(i));
+    return rows;
+}
+
+void CPlayList::SetCurSel(int row) {
+    if (row != -1 && !Valid(row))
+        return;
+    std::fill(m_sel.begin(), m_sel.end(), char(0));
+    if (row >= 0)
+        m_sel[size_t(row)] = 1;
+    m_nCaret = row;
+    Notify(Change::SelectionChanged, -1);
+}
+
+void CPlayList::RemoveRow(int row) {
+    m_items.erase(m_items.begin() + row);
+    m_sel.erase(m_sel.begin() + row);
+    g_arrPlayList.erase(g_arrPlayList.begin() + row);
+    // The mark and the current index stay with the playing track.
+    if (row < m_nCurrent)
+        --m_nCurrent;
+    else if (row == m_nCurrent)
+        m_nCurrent = -1;
+    if (row < g_nCurrentIndex)
+        --g_nCurrentIndex;
+    if (m_nCaret >= GetCount())
+        m_nCaret = GetCount() - 1;
+    Notify(Change::RowsRemoved, row);
+}
+
+void CPlayList::DeleteSelected() {
+    std::vector<int> rows = GetSelItems();
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+        RemoveRow(*it);
+    if (g_nCurrentIndex >= GetCount())
+        g_nCurrentIndex = std::max(0, GetCount() - 1);
+}
+
+void CPlayList::DeleteAll() {
+    m_items.clear();
+    m_sel.clear();
+    g_arrPlayList.clear();
+    m_nCurrent = -1;
+    m_nCaret = -1;
+    g_nCurrentIndex = 0;
+    Notify(Change::Reset, -1);
+}
+
+void CPlayList::SelectFirstTrack() {
+    if (g_arrPlayList.empty())
+        return;
+    g_nCurrentIndex = 0;
+    SetCurSel(0);
+    g_strCurrentFile = g_arrPlayList.front();
+}
+
+bool CPlayList::OnPress(int hit, bool belowLastRow) {
+    if (belowLastRow || hit == 0 || !Valid(hit)) {
+        // A press on row 0 or below the rows starts from an empty selection, so a drag
+        // never starts on row 0.
+        SetSel(-1, false);
+        m_bPressedOnSel = false;
+        return true;
+    }
+    if (GetSel(hit)) {
+        // Keep the selection as it is: this may be the start of a drag.
+        m_bPressedOnSel = true;
+        m_nDragAnchor = hit;
+        return false;
+    }
+    m_bPressedOnSel = false;
+    return true;
+}
+
+void CPlayList::BeginDrag() {
+    m_bPressedOnSel = false;
+    m_bDragging = true;
+    m_dragRows = GetSelItems();
+}
+
+void CPlayList::SwapRows(int a, int b) {
+    std::swap(m_items[size_t(a)], m_items[size_t(b)]);
+    std::swap(g_arrPlayList[size_t(a)], g_arrPlayList[size_t(b)]);
+}
+
+void CPlayList::DragTo(int target) {
+    if (!m_bDragging || m_dragRows.empty() || !Valid(target))
+        return;
+    int first = m_dragRows.front();
+    int last = m_dragRows.back();
+    int count = GetCount();
+    if (target == m_nDragAnchor || target < m_nDragAnchor - first ||
+        count - target <= last - m_nDragAnchor)
+        return;
+    int delta = target - m_nDragAnchor;
+    // Visit from the side the rows move to, so no dragged row is overwritten.
+    int n = int(m_dragRows.size());
+    for (int k = 0; k < n; ++k) {
+        int i = delta < 0 ? k : n - 1 - k;
+        int src = m_dragRows[size_t(i)];
+        int dst = src + delta;
+        SwapRows(src, dst);
+        SetSel(src, false);
+        SetSel(dst, true);
+        if (src == m_nCurrent) {
+            SetCurrentTrack(dst);
+            Notify(Change::PlayingItemMoved, dst);
+        } else if (dst == m_nCurrent) {
+            SetCurrentTrack(src);
+            Notify(Change::PlayingItemMoved, src);
+        }
+        if (src == g_nCurrentIndex)
+            g_nCurrentIndex = dst;
+        else if (dst == g_nCurrentIndex)
+            g_nCurrentIndex = src;
+        m_dragRows[size_t(i)] = dst;
+    }
+    m_nDragAnchor = target;
+}
+
+void CPlayList::OnRelease(int hit) {
+    if (m_bPressedOnSel) {
+        SetSel(-1, false);
+        SetSel(hit, true);
+    }
+    if (m_bDragging) {
+        m_bDragging = false;
+        m_dragRows.clear();
+    }
+    m_bPressedOnSel = false;
+}
+
+bool CPlayList::AcceptsDroppedFile(const std::string& path) {
+    if (path.size() < 4)
+        return false;
+    std::string tail = path.substr(path.size() - 4);
+    for (char& c : tail)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    return tail == ".MP3" || tail == ".M3U";
+}

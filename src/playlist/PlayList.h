@@ -1,0 +1,126 @@
+// CPlayList: the playlist's rows, their TrackItems, the selection and the current-track
+// mark, as the playlist list box shows them. Every operation that adds, removes, clears
+// or moves rows changes g_arrPlayList in the same way, so that g_arrPlayList[i] is always
+// the path of row i.
+//
+// The list box widget owns no state of its own: it draws rows from here, forwards mouse
+// presses, moves and releases as row numbers (it keeps the geometry), and repaints or
+// scrolls when the listener reports a change. User-interface thread only.
+#pragma once
+
+#include "playlist/TrackItem.h"
+#include "trackinfo/Mp3Info.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class CPlayList {
+  public:
+    enum class Change {
+        RowsInserted,     // row: the first new row (rows are only appended)
+        RowsRemoved,      // row: the removed row
+        Reset,            // all rows removed
+        RowUpdated,       // row: text, selection or mark changed; repaint it
+        SelectionChanged, // row: -1 for all rows
+        CurrentChanged,   // row: the new current row; scroll it into view
+        PlayingItemMoved, // row: where the current track's row went during a drag
+    };
+    using Listener = std::function<void(Change, int row)>;
+    // Called once per added entry of LoadM3U and once per folder of ScanFolder: the
+    // place where a window lets its pending events run.
+    using Hook = std::function<void()>;
+
+    CPlayList() = default;
+    CPlayList(const CPlayList&) = delete;
+    CPlayList& operator=(const CPlayList&) = delete;
+
+    void SetListener(Listener listener) { m_listener = std::move(listener); }
+
+    // Appends a row for path (title and length read from the file) and the path to
+    // g_arrPlayList; returns the new row.
+    int AddTrack(const std::string& path);
+    // Appends a row with the given fields (and its path to g_arrPlayList); returns it.
+    int AddItem(const TrackItem& item);
+    // Title from the tag ("artist - title") or the file title; length for ".mp3" files.
+    void UpdateTrackInfo(int row);
+
+    int GetCount() const { return int(m_items.size()); }
+    std::string GetTrackPath(int row) const { return Valid(row) ? m_items[row].path : ""; }
+    std::string GetTrackTitle(int row) const { return Valid(row) ? m_items[row].title : ""; }
+    std::string GetTrackLength(int row) const { return Valid(row) ? m_items[row].length : ""; }
+    // "%d.%s": the row number counted from 1 and the title.
+    std::string GetDisplayText(int row) const;
+    // The length as whole seconds in decimal; "0" when the row has no "m:ss" length.
+    std::string GetTrackSeconds(int row) const;
+
+    // The current track's row (-1: none).
+    void SetCurrentTrack(int row);
+    int GetCurrentTrack() const { return m_nCurrent; }
+
+    // Selection (extended: any set of rows) and the focus row.
+    bool GetSel(int row) const { return Valid(row) && m_sel[size_t(row)]; }
+    void SetSel(int row, bool selected); // row -1: every row
+    int GetSelCount() const;
+    std::vector<int> GetSelItems() const; // ascending
+    int GetCurSel() const { return m_nCaret; }
+    void SetCurSel(int row); // focus and selection on row alone (-1: none)
+
+    // Removes the selected rows from the highest down. The current mark and
+    // g_nCurrentIndex stay on the playing track; when it is removed the mark goes and
+    // g_nCurrentIndex keeps its number (the track after it moved up into it).
+    void DeleteSelected();
+    // Removes every row; no current mark remains and g_nCurrentIndex is 0.
+    void DeleteAll();
+    // After an addition: g_nCurrentIndex 0, focus on row 0, g_strCurrentFile = row 0.
+    void SelectFirstTrack();
+
+    // Mouse protocol of the list box, in rows. OnPress returns true when the widget
+    // should go on with its default click handling (selecting by click, Ctrl, Shift).
+    bool OnPress(int hit, bool belowLastRow);
+    bool IsPressedOnSel() const { return m_bPressedOnSel; }
+    int GetDragAnchor() const { return m_nDragAnchor; }
+    // The pointer left the pressed (selected) row: the selected rows start moving.
+    void BeginDrag();
+    bool IsDragging() const { return m_bDragging; }
+    // Moves the dragged rows by target - anchor, unless the first would pass row 0 or the
+    // last would pass the end. The current mark and g_nCurrentIndex follow their track.
+    void DragTo(int target);
+    void OnRelease(int hit);
+
+    // Adds every file below folder whose name ends in "mp3" (any case), depth first, in
+    // name order. The process's current directory is left at the last folder entered.
+    void ScanFolder(const std::string& folder, const Hook& onFolderDone = {});
+    // True for names ending in ".mp3" or ".m3u" in any case.
+    static bool AcceptsDroppedFile(const std::string& path);
+
+    // Extended M3U (M3u.cpp). LoadM3U appends the list's entries and returns their
+    // number, 0 for an empty list, -1 when the file cannot be read or lacks "#EXTM3U".
+    // SaveM3U writes every row through a temporary file and returns the row count, or
+    // -1 (the previous file is then left as it was).
+    int LoadM3U(const std::string& path, const Hook& onEntry = {});
+    int SaveM3U(const std::string& path) const;
+    void SetListPath(const std::string& path) { m_strListPath = path; }
+    std::string GetListPath() const { return m_strListPath; }
+
+  private:
+    bool Valid(int row) const { return row >= 0 && row < GetCount(); }
+    void Notify(Change c, int row) const {
+        if (m_listener)
+            m_listener(c, row);
+    }
+    void RemoveRow(int row);
+    void SwapRows(int a, int b);
+
+    std::vector<TrackItem> m_items;
+    std::vector<char> m_sel; // parallel to m_items
+    int m_nCurrent = -1;
+    int m_nCaret = -1;
+    CMp3Info m_info;
+    bool m_bDragging = false;
+    bool m_bPressedOnSel = false;
+    int m_nDragAnchor = 0;
+    std::vector<int> m_dragRows; // rows of the dragged items, ascending
+    std::string m_strListPath;
+    Listener m_listener;
+};

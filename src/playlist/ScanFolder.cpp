@@ -1,0 +1,70 @@
+#include "playlist/PlayList.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool EndsWithMp3(const std::string& path) {
+    if (path.size() < 3)
+        return false;
+    std::string tail = path.substr(path.size() - 3);
+    for (char& c : tail)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    return tail == "MP3";
+}
+
+std::vector<std::string> SortedEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return names;
+    while (dirent* e = readdir(dir)) {
+        std::string name = e->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+void CPlayList::ScanFolder(const std::string& folder, const Hook& onFolderDone) {
+    // Entering the folder makes it the current directory, where relative paths of lists
+    // loaded later are found; a folder that cannot be entered adds nothing.
+    std::string base = folder;
+    if (base.empty() || base[0] != '/') {
+        char* cwd = getcwd(nullptr, 0);
+        if (cwd) {
+            base = std::string(cwd) + (base.empty() ? "" : "/" + base);
+            free(cwd);
+        }
+    }
+    if (chdir(base.c_str()) == 0) {
+        if (base.empty() || base.back() != '/')
+            base += '/';
+        for (const std::string& name : SortedEntries(".")) {
+            std::string path = base + name;
+            struct stat st;
+            if (lstat(path.c_str(), &st) != 0)
+                continue;
+            if (S_ISDIR(st.st_mode)) {
+                ScanFolder(path, onFolderDone);
+                continue;
+            }
+            // Links to folders are not followed (a link to a parent would never end).
+            if (S_ISLNK(st.st_mode) && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+                continue;
+            if (EndsWithMp3(path))
+                AddTrack(path);
+        }
+    }
+    if (onFolderDone)
+        onFolderDone();
+}

@@ -1,0 +1,239 @@
+#include "PlayListFixture.h"
+
+#include <csignal>
+#include <sys/resource.h>
+
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+namespace {
+
+struct Row {
+    std::string path, title, length;
+    bool operator==(const Row& o) const {
+        return path == o.path && title == o.title && length == o.length;
+    }
+};
+
+std::ostream& operator<<(std::ostream& os, const Row& r) {
+    return os << "{" << r.path << " | " << r.title << " | " << r.length << "}";
+}
+
+std::vector<Row> Rows(const CPlayList& list) {
+    std::vector<Row> rows;
+    for (int i = 0; i < list.GetCount(); ++i)
+        rows.push_back({list.GetTrackPath(i), list.GetTrackTitle(i), list.GetTrackLength(i)});
+    return rows;
+}
+
+struct LoadCase {
+    const char* name;
+    std::string text;
+    int result;
+    std::vector<Row> rows;
+};
+
+TEST_F(PlayListTest, LoadM3uGrammar) {
+    const LoadCase cases[] = {
+        {"the written form", "#EXTM3U\r\n#EXTINF:185,A - B\r\nC:\\m\\a.mp3\r\n", 1,
+         {{"C:\\m\\a.mp3", "A - B", "3:05"}}},
+        {"path without info line", "#EXTM3U\n/m/Song.mp3\n", 1, {{"/m/Song.mp3", "1Song", "00:00"}}},
+        {"unreadable seconds are 0 and the file is asked", "#EXTM3U\n#EXTINF:abc,Title\nSong.mp3\n",
+         1, {{"Song.mp3", "Song", "0:00"}}},
+        {"second info line wins", "#EXTM3U\n#EXTINF:10,First\n#EXTINF:20,Second\nx\n", 1,
+         {{"x", "Second", "0:20"}}},
+        {"blank line is an entry", "#EXTM3U\n\n", 1, {{"", "1", "00:00"}}},
+        {"lower-case info line", "#EXTM3U\n#extinf:75,Low\ny\n", 1, {{"y", "Low", "1:15"}}},
+        {"info line without comma is ignored", "#EXTM3U\n#EXTINF:75 NoComma\nz\n", 1,
+         {{"z", "1z", "00:00"}}},
+        {"comma before colon keeps the last seconds",
+         "#EXTM3U\n#EXTINF:90,A\na\n#EXTINF,5:B\nb\n", 2,
+         {{"a", "A", "1:30"}, {"b", "5:B", "1:30"}}},
+        {"unreadable seconds keep the last value", "#EXTM3U\n#EXTINF:90,A\na\n#EXTINF:x,B\nb\n", 2,
+         {{"a", "A", "1:30"}, {"b", "B", "1:30"}}},
+        {"seconds read like a stream", "#EXTM3U\n#EXTINF: +42x,T\nt\n", 1, {{"t", "T", "0:42"}}},
+        {"negative seconds", "#EXTM3U\n#EXTINF:-1,Neg\n/nowhere/neg.mp3\n", 1,
+         {{"/nowhere/neg.mp3", "neg", "0:-1"}}},
+        {"empty title takes a number", "#EXTM3U\n#EXTINF:61,\n/a/b.ogg\n", 1,
+         {{"/a/b.ogg", "1b", "1:01"}}},
+        {"title keeps commas and colons", "#EXTM3U\n#EXTINF:5,a, b: c\np\n", 1,
+         {{"p", "a, b: c", "0:05"}}},
+        {"other # lines are paths", "#EXTM3U\n#EXTVLCOPT:x\n", 1,
+         {{"#EXTVLCOPT:x", "1#EXTVLCOPT:x", "00:00"}}},
+        {"path kept exactly, last line without LF", "#EXTM3U\n  spaced path.mp3 ", 1,
+         {{"  spaced path.mp3 ", "1  spaced path", "00:00"}}},
+        {"numbers count through the code table",
+         "#EXTM3U\n1\n2\n3\n4\n5\n6\n7\n8\n9\nten\n", 10,
+         {{"1", "11", "00:00"}, {"2", "22", "00:00"}, {"3", "33", "00:00"}, {"4", "44", "00:00"},
+          {"5", "55", "00:00"}, {"6", "66", "00:00"}, {"7", "77", "00:00"}, {"8", "88", "00:00"},
+          {"9", "99", "00:00"}, {"ten", ":ten", "00:00"}}},
+        {"CP936 list", "#EXTM3U\n#EXTINF:3,\xC4\xE3\xBA\xC3\n/\xB8\xE8.mp3\n", 1,
+         {{"/歌.mp3", "你好", "0:03"}}},
+        {"UTF-8 list", "#EXTM3U\n#EXTINF:3,你好\n/歌.mp3\n", 1, {{"/歌.mp3", "你好", "0:03"}}},
+        {"empty file", "", 0, {}},
+        {"header only", "#EXTM3U\r\n", 0, {}},
+        {"lower-case header", "#extm3u\nx\n", -1, {}},
+        {"header with trailing blank", "#EXTM3U \nx\n", -1, {}},
+        {"byte order mark", "\xEF\xBB\xBF#EXTM3U\nx\n", -1, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetGlobals();
+        std::string path = m_dir / "list.m3u";
+        WriteFile(path, c.text);
+        CPlayList list;
+        EXPECT_EQ(list.LoadM3U(path), c.result);
+        EXPECT_EQ(Rows(list), c.rows);
+        ExpectInStep(list);
+    }
+}
+
+TEST_F(PlayListTest, LoadAppendsAndLeavesTheCurrentTrack) {
+    CPlayList list;
+    list.AddItem(TrackItem{"old", "Old", "1:00"});
+    list.SetCurrentTrack(0);
+    g_nCurrentIndex = 0;
+    g_strCurrentFile = "old";
+    WriteFile(m_dir / "l.m3u", "#EXTM3U\n#EXTINF:1,A\na\n#EXTINF:2,B\nb\n");
+    int entries = 0;
+    EXPECT_EQ(list.LoadM3U(m_dir / "l.m3u", [&] { ++entries; }), 2);
+    EXPECT_EQ(entries, 2);
+    EXPECT_EQ(g_arrPlayList, (std::vector<std::string>{"old", "a", "b"}));
+    EXPECT_EQ(list.GetCurrentTrack(), 0);
+    EXPECT_EQ(g_strCurrentFile, "old");
+    EXPECT_EQ(list.LoadM3U(m_dir / "missing.m3u"), -1);
+    EXPECT_EQ(list.LoadM3U(m_dir.Path()), -1); // a folder
+    EXPECT_EQ(list.GetCount(), 3);
+}
+
+TEST_F(PlayListTest, EntriesWithoutSecondsAreFilledFromTheFile) {
+    TagFields tag;
+    tag.title = "From Tag";
+    tag.artist = "Band";
+    WriteFile(m_dir / "t.mp3", Mp3Bytes(42, &tag));
+    WriteFile(m_dir / "l.m3u",
+              "#EXTM3U\n#EXTINF:0,Listed\n" + (m_dir / "t.mp3") + "\n#EXTINF:9,Kept\n" +
+                  (m_dir / "t.mp3") + "\n");
+    CPlayList list;
+    ASSERT_EQ(list.LoadM3U(m_dir / "l.m3u"), 2);
+    EXPECT_EQ(list.GetTrackTitle(0), "Band - From Tag");
+    EXPECT_EQ(list.GetTrackLength(0), "0:42");
+    EXPECT_EQ(list.GetTrackTitle(1), "Kept");
+    EXPECT_EQ(list.GetTrackLength(1), "0:09");
+}
+
+TEST_F(PlayListTest, SaveWritesCrLfLines) {
+    CPlayList list;
+    list.AddItem(TrackItem{"C:\\m\\a.mp3", "A - B", "3:05"});
+    std::string path = m_dir / "out.m3u";
+    EXPECT_EQ(list.SaveM3U(path), 1);
+    EXPECT_EQ(ReadFile(path), "#EXTM3U\r\n#EXTINF:185,A - B\r\nC:\\m\\a.mp3\r\n");
+}
+
+TEST_F(PlayListTest, SaveMendsTitlesAndMissingLengths) {
+    CPlayList list;
+    list.AddItem(TrackItem{"/a.wma", "two\nlines", ""});
+    list.AddItem(TrackItem{"/b.mp3", "cr\r\nlf\rend", "00:00"});
+    std::string path = m_dir / "out.m3u";
+    EXPECT_EQ(list.SaveM3U(path), 2);
+    EXPECT_EQ(ReadFile(path), "#EXTM3U\r\n#EXTINF:0,two lines\r\n/a.wma\r\n"
+                              "#EXTINF:0,cr lf end\r\n/b.mp3\r\n");
+    CPlayList empty;
+    EXPECT_EQ(empty.SaveM3U(path), 0);
+    EXPECT_EQ(ReadFile(path), "#EXTM3U\r\n");
+}
+
+TEST_F(PlayListTest, SaveThenLoadGivesTheSameRows) {
+    CPlayList list;
+    list.AddItem(TrackItem{"/music/一.mp3", "Artist, Name - Title: Part 1", "3:05"});
+    list.AddItem(TrackItem{"relative/two.ogg", "Two", "60:00"});
+    list.AddItem(TrackItem{"/x/#hash.mp3", "#EXTINF-like title", "0:01"});
+    std::string path = m_dir / "round.m3u";
+    ASSERT_EQ(list.SaveM3U(path), 3);
+    CPlayList back;
+    ResetGlobals();
+    ASSERT_EQ(back.LoadM3U(path), 3);
+    EXPECT_EQ(Rows(back), Rows(list));
+    ExpectInStep(back);
+}
+
+TEST_F(PlayListTest, FailedSaveIsReportedAndKeepsTheOldList) {
+    std::string path = m_dir / "keep.m3u";
+    const std::string old = "#EXTM3U\r\n#EXTINF:1,Old\r\nold.mp3\r\n";
+    WriteFile(path, old);
+    CPlayList list;
+    for (int i = 0; i < 200; ++i)
+        list.AddItem(TrackItem{"/some/long/path/to/track" + std::to_string(i) + ".mp3", "t", "1:00"});
+    EXPECT_EQ(list.SaveM3U(m_dir / "no/such/folder/x.m3u"), -1);
+
+    // A write that fails half-way (the file size limit) must leave the old list whole.
+    struct sigaction ignore = {}, previous = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &previous);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    int result = list.SaveM3U(path);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    sigaction(SIGXFSZ, &previous, nullptr);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(ReadFile(path), old);
+    // No temporary file is left behind.
+    EXPECT_EQ(system(("test $(ls -A '" + m_dir.Path() + "' | wc -l) -eq 1").c_str()), 0);
+}
+
+struct RealList {
+    const char* file;
+    int result;
+    std::vector<Row> firstRows; // the first rows, in order
+};
+
+TEST_F(PlayListTest, RealWorldLists) {
+    const std::string td = MELODECK_TESTDATA;
+    const RealList cases[] = {
+        {"m3u-mopidy/empty.m3u", 0, {}},
+        {"m3u-mopidy/empty-ext.m3u", 0, {}},
+        {"m3u-mopidy/one.m3u", -1, {}},
+        {"m3u-mopidy/comment.m3u", -1, {}},
+        {"m3u-mopidy/one-ext.m3u", 1, {{"song1.mp3", "song1", "0:-1"}}},
+        {"m3u-mopidy/two-ext.m3u", 2,
+         {{"song1.mp3", "song1", "0:-1"}, {"song2.mp3", "Song #2", "1:00"}}},
+        {"m3u-mopidy/comment-ext.m3u", 3,
+         {{"# test", "1# test", "00:00"}, {"# test", "# test", "0:-1"},
+          {"song1.mp3", "3song1", "00:00"}}},
+        {"m3u-rust-m3u-crate/ext.m3u", 9,
+         {{"", "1", "00:00"},
+          {"C:\\Documents and Settings\\I\\My Music\\Sample.mp3", " Sample artist - Sample title",
+           "2:03"}}},
+        {"m3u-totem-pl-parser/radioclasica.mp3.m3u", 1,
+         {{"http://195.10.10.207/rtve/radioclasica.mp3?GKID=8b5081ecad8d11e2973900163e914f68",
+           "radioclasica", "0:-1"}}},
+        {"m3u-totem-pl-parser/live-streaming.m3u", 3,
+         {{"#EXT-X-TARGETDURATION:5220", "1#EXT-X-TARGETDURATION:5220", "00:00"},
+          {"http://media.example.com/entire.ts", "2entire", "87:00"}}},
+        {"m3u-totem-pl-parser/radios-freebox.m3u", -1, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ResetGlobals();
+        CPlayList list;
+        EXPECT_EQ(list.LoadM3U(td + "/" + c.file), c.result);
+        std::vector<Row> rows = Rows(list);
+        rows.resize(std::min(rows.size(), c.firstRows.size()));
+        EXPECT_EQ(rows, c.firstRows);
+        ExpectInStep(list);
+    }
+}
+
+TEST_F(PlayListTest, LatinOneListIsReadWithoutBreakingTheText) {
+    CPlayList list;
+    EXPECT_EQ(list.LoadM3U(std::string(MELODECK_TESTDATA) + "/m3u-mopidy/encoding-ext.m3u"), 1);
+    ASSERT_EQ(list.GetCount(), 1);
+    std::string path = list.GetTrackPath(0);
+    EXPECT_FALSE(path.empty());
+    EXPECT_EQ(path.substr(path.size() - 4), ".mp3");
+}
+
+} // namespace
