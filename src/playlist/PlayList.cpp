@@ -95,7 +95,9 @@ void CPlayList::SetSel(int row, bool selected) {
     }
 }
 
-int CPlayList::GetSelCount() const { return int(std::count(m_sel.begin(), m_sel.end(), 1)); }
+int CPlayList::GetSelCount() const {
+    return int(std::count(m_sel.begin(), m_sel.end(), 1));
+}
 
 std::vector<int> CPlayList::GetSelItems() const {
     std::vector<int> rows;

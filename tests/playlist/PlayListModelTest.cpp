@@ -6,7 +6,7 @@ namespace {
 
 struct TitleCase {
     const char* name;
-    const char* file;   // created in the temp folder unless missing
+    const char* file; // created in the temp folder unless missing
     bool create;
     bool tagged;
     const char *tagTitle, *tagArtist;
@@ -21,8 +21,8 @@ TEST_F(PlayListTest, TitleAndLengthOfAnAddedRow) {
         {"title alone", "song.mp3", true, true, "T", "", 185, "1.T", "3:05"},
         {"empty tag title keeps the file title", "song.mp3", true, true, "", "A", 2, "1.song",
          "0:02"},
-        {"blank tag title is empty once trimmed", "song.mp3", true, true, "   ", "A", 2,
-         "1.song", "0:02"},
+        {"blank tag title is empty once trimmed", "song.mp3", true, true, "   ", "A", 2, "1.song",
+         "0:02"},
         {"no tag", "song.mp3", true, false, "", "", 61, "1.song", "1:01"},
         {"CP936 tag text", "song.mp3", true, true, "\xC4\xE3\xBA\xC3", "", 1, "1.你好", "0:01"},
         {"upper-case extension", "LOUD.MP3", true, false, "", "", 5, "1.LOUD", "0:05"},
@@ -99,8 +99,8 @@ TEST_F(PlayListTest, DeleteSelectedRemovesFromTheHighestRowDown) {
 struct DeleteCase {
     const char* name;
     std::vector<int> selected;
-    int playing;            // current row and g_nCurrentIndex before
-    int markAfter;          // -1: the playing track is gone
+    int playing;   // current row and g_nCurrentIndex before
+    int markAfter; // -1: the playing track is gone
     int indexAfter;
 };
 
@@ -179,8 +179,8 @@ TEST_F(PlayListTest, SetCurrentTrackRepaintsOldRowAndShowsNewOne) {
 
 TEST_F(PlayListTest, AcceptsDroppedFile) {
     const std::pair<const char*, bool> cases[] = {
-        {"x.mp3", true},  {"list.M3U", true}, {"/a/B.Mp3", true}, {"y.txt", false},
-        {"demomp3", false}, {".mp3", true},   {"mp3", false},     {"x.mp3.wav", false},
+        {"x.mp3", true},    {"list.M3U", true}, {"/a/B.Mp3", true}, {"y.txt", false},
+        {"demomp3", false}, {".mp3", true},     {"mp3", false},     {"x.mp3.wav", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CPlayList::AcceptsDroppedFile(c.first), c.second) << c.first;

@@ -49,9 +49,9 @@ TEST_F(ScanFolderTest, DepthFirstInNameOrderTakingNamesEndingInMp3) {
     CPlayList list;
     list.ScanFolder(m_dir.Path(), [&] { ++folders; });
     const std::string d = m_dir.Path();
-    EXPECT_EQ(Paths(list), (std::vector<std::string>{
-                               d + "/.hidden.mp3", d + "/a.mp3", d + "/b_sub/deeper/y.Mp3",
-                               d + "/b_sub/x.MP3", d + "/demomp3", d + "/folder.mp3/inner.mp3"}));
+    EXPECT_EQ(Paths(list), (std::vector<std::string>{d + "/.hidden.mp3", d + "/a.mp3",
+                                                     d + "/b_sub/deeper/y.Mp3", d + "/b_sub/x.MP3",
+                                                     d + "/demomp3", d + "/folder.mp3/inner.mp3"}));
     EXPECT_EQ(folders, 5);
     ExpectInStep(list);
     // The current directory is the last folder entered.
@@ -84,8 +84,8 @@ TEST_F(ScanFolderTest, LinksToFoldersAreNotFollowed) {
     ASSERT_EQ(symlink("song.mp3", (m_dir / "music/alias.mp3").c_str()), 0);
     CPlayList list;
     list.ScanFolder(m_dir / "music");
-    EXPECT_EQ(Paths(list), (std::vector<std::string>{m_dir / "music/alias.mp3",
-                                                     m_dir / "music/song.mp3"}));
+    EXPECT_EQ(Paths(list),
+              (std::vector<std::string>{m_dir / "music/alias.mp3", m_dir / "music/song.mp3"}));
 }
 
 TEST_F(ScanFolderTest, RowsGetTitlesAndLengths) {

@@ -1,0 +1,146 @@
+#include "app/Config.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr size_t kMaxLine = 499;
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// atoi without its undefined overflow: white space, an optional sign, digits up to the
+// first other character; no digits give 0. The value saturates at +-2^63.
+long long Atoll(const std::string& s) {
+    size_t i = 0;
+    while (i < s.size() && IsSpace(s[i]))
+        ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        negative = s[i++] == '-';
+    unsigned long long v = 0;
+    const unsigned long long limit = negative ? 0x8000000000000000ull : 0x7FFFFFFFFFFFFFFFull;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+        unsigned d = unsigned(s[i] - '0');
+        v = (v > (limit - d) / 10) ? limit : v * 10 + d;
+    }
+    return negative ? static_cast<long long>(0 - v) : static_cast<long long>(v);
+}
+
+int AtoiInt(const std::string& s) {
+    long long v = Atoll(s);
+    return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int(v);
+}
+
+// The play mode is written unsigned: a value read back wraps to 32 bits, so that a
+// negative mode written as 4294967295 reads as the same mode again.
+uint32_t AtoiUnsigned(const std::string& s) {
+    return static_cast<uint32_t>(Atoll(s));
+}
+
+} // namespace
+
+int FileExists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? 1 : 0;
+}
+
+std::string ConfigPath(const std::string& baseDir) {
+    return baseDir + "/config.cfg";
+}
+
+int LoadConfig(const std::string& baseDir, ConfigSettings& settings) {
+    static const char* const kKeys[4] = {"WndPosition:", "TopMost:", "PlayList:", "PlayMode:"};
+    ConfigSettings read = settings;
+    std::string path = ConfigPath(baseDir);
+    std::ifstream in;
+    bool ok = FileExists(path) == 1;
+    if (ok) {
+        in.open(path, std::ios::in | std::ios::binary);
+        ok = in.is_open();
+    }
+    for (int k = 0; ok && k < 4; ++k) {
+        std::string line;
+        if (!std::getline(in, line)) {
+            ok = false;
+            break;
+        }
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.size() > kMaxLine)
+            line.resize(kMaxLine);
+        std::string key = kKeys[k];
+        if (line.empty() || line.find(key) == std::string::npos) {
+            ok = false;
+            break;
+        }
+        // The value starts after as many characters as the key has, wherever the key was.
+        std::string value = line.substr(key.size());
+        switch (k) {
+        case 0: {
+            for (char& c : value)
+                if (c == ',')
+                    c = ' ';
+            std::istringstream tokens(value);
+            std::string first, second;
+            tokens >> first >> second; // a missing token stays empty and gives 0
+            read.x = AtoiInt(first);
+            read.y = AtoiInt(second);
+            break;
+        }
+        case 1:
+            read.topMost = AtoiInt(value);
+            break;
+        case 2:
+            read.showPlayList = AtoiInt(value);
+            break;
+        default:
+            read.playMode = AtoiUnsigned(value);
+            break;
+        }
+    }
+    settings = ok ? read : ConfigSettings();
+    return ok ? 1 : 0;
+}
+
+bool SaveConfig(const std::string& baseDir, const ConfigSettings& settings) {
+    std::string path = ConfigPath(baseDir);
+    std::ostringstream out;
+    out << "WndPosition:" << settings.x << "," << settings.y << "\r\n"
+        << "TopMost:" << settings.topMost << "\r\n"
+        << "PlayList:" << settings.showPlayList << "\r\n"
+        << "PlayMode:" << settings.playMode << "\r\n";
+    const std::string data = out.str();
+
+    static std::atomic<unsigned> serial{0};
+    std::string tmp = path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(serial++);
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    size_t done = 0;
+    bool ok = true;
+    while (ok && done < data.size()) {
+        ssize_t r = ::write(fd, data.data() + done, data.size() - done);
+        if (r < 0 && errno == EINTR)
+            continue;
+        ok = r > 0;
+        if (ok)
+            done += size_t(r);
+    }
+    ok = ok && fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    return true;
+}

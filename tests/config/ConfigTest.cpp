@@ -1,0 +1,133 @@
+#include "app/Config.h"
+#include "TempFolder.h"
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+using testsupport::ReadFile;
+using testsupport::TempFolder;
+using testsupport::WriteFile;
+
+namespace {
+
+struct LoadCase {
+    const char* name;
+    std::string text;
+    int loaded;
+    int x, y, topMost, showPlayList;
+    uint32_t playMode;
+};
+
+TEST(ConfigFile, LoadTable) {
+    const std::string longDigits(600, '7');
+    const LoadCase cases[] = {
+        {"written form", "WndPosition:10,20\r\nTopMost:1\r\nPlayList:0\r\nPlayMode:2\r\n", 1, 10,
+         20, 1, 0, 2},
+        {"LF line ends", "WndPosition:10,20\nTopMost:1\nPlayList:0\nPlayMode:2\n", 1, 10, 20, 1, 0,
+         2},
+        {"no final line end", "WndPosition:1,2\nTopMost:0\nPlayList:1\nPlayMode:0", 1, 1, 2, 0, 1,
+         0},
+        {"negative position", "WndPosition:-20,35\nTopMost:0\nPlayList:1\nPlayMode:1\n", 1, -20, 35,
+         0, 1, 1},
+        {"fifth line ignored", "WndPosition:1,2\nTopMost:0\nPlayList:1\nPlayMode:1\nJunk\n", 1, 1,
+         2, 0, 1, 1},
+        {"text before a key drops the key's length",
+         "WndPosition:1,2\nxxTopMost:1\nPlayList:1\nPlayMode:1\n", 1, 1, 2, 0, 1, 1},
+        {"atoi stops at the first non-digit",
+         "WndPosition: 5x,  +6y\nTopMost: 1z\nPlayList:abc\nPlayMode:-1\n", 1, 5, 6, 1, 0,
+         0xFFFFFFFFu},
+        {"unsigned play mode read back",
+         "WndPosition:0,0\nTopMost:0\nPlayList:1\nPlayMode:4294967295\n", 1, 0, 0, 0, 1,
+         0xFFFFFFFFu},
+        {"missing second coordinate is 0", "WndPosition:100\nTopMost:0\nPlayList:1\nPlayMode:1\n",
+         1, 100, 0, 0, 1, 1},
+        {"no coordinates", "WndPosition:\nTopMost:0\nPlayList:1\nPlayMode:1\n", 1, 0, 0, 0, 1, 1},
+        {"huge numbers saturate; a line is cut after 499 characters",
+         "WndPosition:" + longDigits + ",-" + longDigits + "\nTopMost:" + longDigits +
+             "\nPlayList:1\nPlayMode:1\n",
+         1, 2147483647, 0, 2147483647, 1, 1},
+        {"negative saturates",
+         "WndPosition:1,-" + longDigits.substr(0, 100) + "\nTopMost:0\nPlayList:1\nPlayMode:1\n", 1,
+         1, -2147483647 - 1, 0, 1, 1},
+        {"wrong case key gives defaults", "WndPosition:1,2\nTopmost:1\nPlayList:0\nPlayMode:2\n", 0,
+         200, 200, 0, 1, 1},
+        {"empty line gives defaults", "WndPosition:1,2\n\nPlayList:0\nPlayMode:2\n", 0, 200, 200, 0,
+         1, 1},
+        {"missing line gives defaults", "WndPosition:1,2\nTopMost:1\nPlayList:0\n", 0, 200, 200, 0,
+         1, 1},
+        {"empty file gives defaults", "", 0, 200, 200, 0, 1, 1},
+        {"key beyond 499 characters is not seen",
+         std::string(500, ' ') + "WndPosition:1,2\nTopMost:1\nPlayList:0\nPlayMode:2\n", 0, 200,
+         200, 0, 1, 1},
+        {"binary junk", std::string("\0\xFF\x01WndPosition\0:", 16), 0, 200, 200, 0, 1, 1},
+    };
+    TempFolder dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(dir / "config.cfg", c.text);
+        ConfigSettings s;
+        s.x = 7; // earlier values never survive a failed load
+        EXPECT_EQ(LoadConfig(dir.Path(), s), c.loaded);
+        EXPECT_EQ(s.x, c.x);
+        EXPECT_EQ(s.y, c.y);
+        EXPECT_EQ(s.topMost, c.topMost);
+        EXPECT_EQ(s.showPlayList, c.showPlayList);
+        EXPECT_EQ(s.playMode, c.playMode);
+    }
+}
+
+TEST(ConfigFile, FirstStartHasDefaultsAndSaveWritesFourLines) {
+    TempFolder dir;
+    ConfigSettings s;
+    s.x = 1;
+    EXPECT_EQ(FileExists(ConfigPath(dir.Path())), 0);
+    EXPECT_EQ(LoadConfig(dir.Path(), s), 0);
+    EXPECT_EQ(s.x, 200);
+    ASSERT_TRUE(SaveConfig(dir.Path(), s));
+    EXPECT_EQ(FileExists(ConfigPath(dir.Path())), 1);
+    EXPECT_EQ(ReadFile(dir / "config.cfg"),
+              "WndPosition:200,200\r\nTopMost:0\r\nPlayList:1\r\nPlayMode:1\r\n");
+}
+
+TEST(ConfigFile, SavedValuesReadBack) {
+    TempFolder dir;
+    const ConfigSettings cases[] = {
+        {-20, 35, 1, 0, 2},
+        {0, 0, 0, 1, 0},
+        {-2147483647 - 1, 2147483647, 5, -3, 0xFFFFFFFFu}, // written back unchanged
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(SaveConfig(dir.Path(), c));
+        ConfigSettings back;
+        ASSERT_EQ(LoadConfig(dir.Path(), back), 1);
+        EXPECT_EQ(back.x, c.x);
+        EXPECT_EQ(back.y, c.y);
+        EXPECT_EQ(back.topMost, c.topMost);
+        EXPECT_EQ(back.showPlayList, c.showPlayList);
+        EXPECT_EQ(back.playMode, c.playMode);
+    }
+    EXPECT_NE(ReadFile(dir / "config.cfg").find("PlayMode:4294967295\r\n"), std::string::npos);
+}
+
+TEST(ConfigFile, FailedSaveKeepsTheOldFile) {
+    TempFolder dir;
+    EXPECT_FALSE(SaveConfig(dir / "missing", ConfigSettings()));
+    const std::string old = "WndPosition:1,2\r\nTopMost:0\r\nPlayList:1\r\nPlayMode:1\r\n";
+    WriteFile(dir / "config.cfg", old);
+    struct sigaction ignore = {}, previous = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &previous);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit tiny = saved;
+    tiny.rlim_cur = 10;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    bool ok = SaveConfig(dir.Path(), ConfigSettings());
+    setrlimit(RLIMIT_FSIZE, &saved);
+    sigaction(SIGXFSZ, &previous, nullptr);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(ReadFile(dir / "config.cfg"), old);
+}
+
+} // namespace
