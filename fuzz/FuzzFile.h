@@ -1,0 +1,34 @@
+// Fuzz input goes through real files: the readers under test open paths.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace fuzzfile {
+
+// A folder of this process's own, made once.
+inline const std::string& Folder() {
+    static const std::string folder = [] {
+        char pattern[] = "/tmp/melodeck-fuzz-XXXXXX";
+        if (!mkdtemp(pattern))
+            std::abort();
+        return std::string(pattern);
+    }();
+    return folder;
+}
+
+inline std::string Write(const std::string& name, const uint8_t* data, size_t size) {
+    std::string path = Folder() + "/" + name;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        std::abort();
+    if (size && std::fwrite(data, 1, size, f) != size)
+        std::abort();
+    std::fclose(f);
+    return path;
+}
+
+} // namespace fuzzfile
