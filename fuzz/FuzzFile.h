@@ -9,7 +9,7 @@
 
 namespace fuzzfile {
 
-// A folder of this process's own, made once.
+// A folder of this process's own, made once and removed with its files at exit.
 inline const std::string& Folder() {
     static const std::string folder = [] {
         char pattern[] = "/tmp/melodeck-fuzz-XXXXXX";
@@ -17,6 +17,13 @@ inline const std::string& Folder() {
             std::abort();
         return std::string(pattern);
     }();
+    static const bool cleanup =
+        std::atexit([] {
+            for (const char* name : {"track.mp3", "in.m3u", "out.m3u", "config.cfg"})
+                unlink((folder + "/" + name).c_str());
+            rmdir(folder.c_str());
+        }) == 0;
+    (void)cleanup;
     return folder;
 }
 
