@@ -97,7 +97,8 @@ uint32_t BigEndian32(const unsigned char* p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
 }
 
-// Frame count from a Xing/Info or VBRI header in the first frame (0 when there is none).
+// Frame count from the Xing/Info or VBRI header that encoders put in the first Layer III
+// frame (0 when there is none).
 uint32_t VbrFrames(const unsigned char* f, size_t n, int version, int channelMode) {
     bool mono = channelMode == 3;
     size_t side = version == mpeg::kMpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17);
@@ -267,7 +268,7 @@ bool CMp3Info::ReadHeader() {
         int64_t audio = size - pos - (hasTag ? kTagSize : 0);
         if (audio < 0)
             audio = 0;
-        uint32_t frames = VbrFrames(frame, sizeof frame, version, mode);
+        uint32_t frames = layer == 3 ? VbrFrames(frame, sizeof frame, version, mode) : 0;
         uint32_t secs =
             mpeg::PlayingSeconds(uint64_t(audio), kbps * 1000, rate, version, layer, frames);
         m_nSeconds = secs > 0x7FFFFFFFu ? 0x7FFFFFFF : int(secs);

@@ -178,7 +178,7 @@ TEST_F(PlayListTest, SaveMendsTitlesAndMissingLengths) {
 
 TEST_F(PlayListTest, SaveThenLoadGivesTheSameRows) {
     CPlayList list;
-    list.AddItem(TrackItem{"/music/一.mp3", "Artist, Name - Title: Part 1", "3:05"});
+    list.AddItem(TrackItem{"/music/一.mp3", "Artist, Name - Title: Side 1", "3:05"});
     list.AddItem(TrackItem{"relative/two.ogg", "Two", "60:00"});
     list.AddItem(TrackItem{"/x/#hash.mp3", "#EXTINF-like title", "0:01"});
     std::string path = m_dir / "round.m3u";
