@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using testsupport::ReadFile;
 using testsupport::WriteFile;
@@ -171,9 +172,13 @@ TEST_F(PlayListTest, SaveMendsTitlesAndMissingLengths) {
     EXPECT_EQ(list.SaveM3U(path), 2);
     EXPECT_EQ(ReadFile(path), "#EXTM3U\r\n#EXTINF:0,two lines\r\n/a.wma\r\n"
                               "#EXTINF:0,cr lf end\r\n/b.mp3\r\n");
+    ASSERT_EQ(chmod(path.c_str(), 0604), 0);
     CPlayList empty;
     EXPECT_EQ(empty.SaveM3U(path), 0);
     EXPECT_EQ(ReadFile(path), "#EXTM3U\r\n");
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u); // replacing a list keeps its permissions
 }
 
 TEST_F(PlayListTest, SaveThenLoadGivesTheSameRows) {
