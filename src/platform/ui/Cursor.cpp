@@ -69,3 +69,22 @@ CursorScope::CursorScope(QWidget* w) : m_prev(g_cursorWidget) {
 CursorScope::~CursorScope() {
     g_cursorWidget = m_prev;
 }
+
+HICON LoadIconResource(UINT id) {
+    static std::map<UINT, QIcon*> cache;
+    auto it = cache.find(id);
+    if (it != cache.end())
+        return it->second;
+    const IconRes* r = res::FindIcon(id);
+    if (!r)
+        return nullptr;
+    auto* icon = new QIcon;
+    for (size_t i = 0; i < r->count; ++i)
+        icon->addFile(QString::fromUtf8(r->files[i]));
+    if (icon->isNull()) {
+        delete icon;
+        return nullptr;
+    }
+    cache[id] = icon;
+    return icon;
+}
