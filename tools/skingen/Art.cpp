@@ -55,6 +55,7 @@ void DrawSign(QPainter& p, const QRectF& r, Sign sign, const QColor& c) {
     p.setBrush(c);
     const qreal x = r.x(), y = r.y(), w = r.width(), h = r.height();
     QPainterPath path;
+    path.setFillRule(Qt::WindingFill); // overlapping parts (the plus) stay filled
     switch (sign) {
     case Sign::Play:
         path.moveTo(x + w * 0.22, y + h * 0.12);
