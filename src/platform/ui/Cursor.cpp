@@ -13,7 +13,8 @@ HCURSOR g_current = nullptr;
 } // namespace
 
 HCURSOR LoadCursorResource(UINT id) {
-    static std::map<UINT, CursorData*> cache;
+    // Kept for the life of the program, like the cursors themselves.
+    static auto& cache = *new std::map<UINT, CursorData*>;
     auto it = cache.find(id);
     if (it != cache.end())
         return it->second;
@@ -71,7 +72,7 @@ CursorScope::~CursorScope() {
 }
 
 HICON LoadIconResource(UINT id) {
-    static std::map<UINT, QIcon*> cache;
+    static auto& cache = *new std::map<UINT, QIcon*>;
     auto it = cache.find(id);
     if (it != cache.end())
         return it->second;
