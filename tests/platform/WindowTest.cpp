@@ -36,6 +36,7 @@ class Recorder : public CWnd {
     std::vector<qint64> tickTimes;
     QElapsedTimer clock;
     std::vector<std::string> dropped;
+    std::vector<int> shows;
 
   protected:
     LRESULT OnPlay(WPARAM w, LPARAM l) {
@@ -51,6 +52,7 @@ class Recorder : public CWnd {
         ticks.push_back(id);
         tickTimes.push_back(clock.nsecsElapsed());
     }
+    void OnShowWindow(BOOL show, UINT) override { shows.push_back(show); }
     void OnDropFiles(HDROP drop) override {
         const UINT n = DragQueryFile(drop, 0xFFFFFFFF, nullptr);
         for (UINT i = 0; i < n; ++i) {
@@ -318,6 +320,18 @@ TEST_F(WindowTest, PaintingDrawsOnTheWindowAndChildrenStartFromTheParent) {
     EXPECT_EQ(child.GetParent(), &parent);
     EXPECT_EQ(parent.GetDlgItem(5), &child);
     EXPECT_EQ(CWnd::FromHandle(child.GetSafeHwnd()), &child);
+}
+
+TEST_F(WindowTest, ChildrenHearWhenTheirTopLevelWindowIsShownOrHidden) {
+    CWnd top;
+    ASSERT_TRUE(top.Create(nullptr, "top", WS_POPUP, CRect(0, 0, 60, 40), nullptr, 0));
+    Recorder child;
+    ASSERT_TRUE(child.Create(nullptr, "c", WS_CHILD | WS_VISIBLE, CRect(0, 0, 5, 5), &top, 1));
+    top.ShowWindow(SW_SHOW);
+    EXPECT_TRUE(child.IsWindowVisible());
+    top.ShowWindow(SW_HIDE);
+    EXPECT_FALSE(child.IsWindowVisible());
+    EXPECT_EQ(child.shows, (std::vector<int>{1, 0}));
 }
 
 TEST_F(WindowTest, DestroyingAParentLeavesChildObjectsWithoutWindows) {

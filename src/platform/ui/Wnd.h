@@ -217,6 +217,8 @@ class CWnd {
     virtual void OnEnable(BOOL) {}
     virtual void OnSize(UINT, int, int) {}
     virtual void OnMove(int, int) {}
+    // The window became visible or hidden (also when its top-level window did).
+    virtual void OnShowWindow(BOOL, UINT) {}
     virtual void OnTimer(UINT_PTR) {}
     virtual void OnDropFiles(HDROP) {}
     virtual void OnClose();

@@ -252,6 +252,16 @@ void WndWidget::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
 }
 
+void WndWidget::showEvent(QShowEvent*) {
+    if (m_owner)
+        m_owner->OnShowWindow(TRUE, 0);
+}
+
+void WndWidget::hideEvent(QHideEvent*) {
+    if (m_owner)
+        m_owner->OnShowWindow(FALSE, 0);
+}
+
 void WndWidget::closeEvent(QCloseEvent* e) {
     // The window decides (WM_CLOSE); Qt must not close it on its own.
     e->ignore();
