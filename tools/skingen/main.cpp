@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <cstdio>
 #include <functional>
+#include <map>
 
 using art::Sign;
 
@@ -19,6 +20,46 @@ struct Output {
     int bitsPerPixel;
     std::function<QImage()> draw;
 };
+
+// An image of at most 256 colours: one transparent entry, the rest the picture's colours
+// rounded just enough to fit (no dithering noise).
+QImage ToIndexed(const QImage& src) {
+    const QImage img = src.convertToFormat(QImage::Format_ARGB32);
+    for (int step = 1; step <= 64; step *= 2) {
+        auto round = [step](int v) { return std::min(255, (v + step / 2) / step * step); };
+        std::map<QRgb, int> index;
+        QList<QRgb> table{qRgba(0, 0, 0, 0)};
+        bool fits = true;
+        for (int y = 0; y < img.height() && fits; ++y)
+            for (int x = 0; x < img.width() && fits; ++x) {
+                const QRgb c = img.pixel(x, y);
+                if (qAlpha(c) < 128)
+                    continue;
+                const QRgb r = qRgb(round(qRed(c)), round(qGreen(c)), round(qBlue(c)));
+                if (index.count(r))
+                    continue;
+                index[r] = static_cast<int>(table.size());
+                table.push_back(r);
+                fits = table.size() <= 256;
+            }
+        if (!fits)
+            continue;
+        QImage out(img.size(), QImage::Format_Indexed8);
+        out.setColorTable(table);
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QRgb c = img.pixel(x, y);
+                out.setPixel(
+                    x, y,
+                    qAlpha(c) < 128
+                        ? 0u
+                        : static_cast<uint>(
+                              index[qRgb(round(qRed(c)), round(qGreen(c)), round(qBlue(c)))]));
+            }
+        return out;
+    }
+    return img;
+}
 
 } // namespace
 
@@ -86,10 +127,8 @@ int main(int argc, char** argv) {
         QImage image;
         const char* file;
     } extras[] = {
-        {art::Emblem(48).convertToFormat(QImage::Format_Indexed8, Qt::ThresholdAlphaDither),
-         "/icons/128_icon48.png"},
-        {art::Emblem(32).convertToFormat(QImage::Format_Indexed8, Qt::ThresholdAlphaDither),
-         "/icons/128_icon32.png"},
+        {ToIndexed(art::Emblem(48)), "/icons/128_icon48.png"},
+        {ToIndexed(art::Emblem(32)), "/icons/128_icon32.png"},
         {art::DragCursor(), "/cursors/106_drag.png"},
     };
     for (const auto& e : extras)
