@@ -214,6 +214,32 @@ TEST_F(DcTest, StretchDibitsPutsRowZeroOfABottomUpDibAtTheBottom) {
     }
 }
 
+TEST_F(DcTest, StretchDibitsClipsAtTheTargetEdges) {
+    auto dib = Dib(3, {A}); // one row; columns made A, B, C below
+    const COLORREF cols[] = {A, B, C};
+    for (int x = 0; x < 3; ++x) {
+        uint8_t* p = dib.data() + 40 + x * 3;
+        p[0] = static_cast<uint8_t>(GetBValue(cols[x]));
+        p[1] = static_cast<uint8_t>(GetGValue(cols[x]));
+        p[2] = static_cast<uint8_t>(GetRValue(cols[x]));
+    }
+    auto* info = reinterpret_cast<BITMAPINFO*>(dib.data());
+    for (int xDst : {-1, 1}) {
+        HBITMAP target = MakeBitmap(3, 1, {K, K, K});
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        HBITMAP old = dc.SelectObject(target);
+        dc.StretchDIBits(xDst, 0, 3, 1, 0, 0, 3, 1, dib.data() + 40, info, DIB_RGB_COLORS, SRCCOPY);
+        dc.SelectObject(old);
+        const auto px = Pixels(target);
+        if (xDst < 0)
+            EXPECT_EQ(px, (std::vector<COLORREF>{B, C, K}));
+        else
+            EXPECT_EQ(px, (std::vector<COLORREF>{K, A, B}));
+        DeleteObject(target);
+    }
+}
+
 TEST_F(DcTest, StretchDibitsRefusesWhatItCannotDraw) {
     auto dib = Dib(3, {A, B, C});
     auto* info = reinterpret_cast<BITMAPINFO*>(dib.data());
