@@ -8,8 +8,10 @@
 
 #include <QDropEvent>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
 #include <string>
@@ -122,8 +124,9 @@ TEST_F(WindowTest, TimersFireWithTheirIdsAndNeverFasterThanTheMinimum) {
     ASSERT_GE(w.ticks.size(), 8u);
     for (UINT_PTR id : w.ticks)
         EXPECT_EQ(id, 4096u);
+    // The handler runs microseconds after the layer's own check of the spacing.
     for (size_t i = 1; i < w.tickTimes.size(); ++i)
-        EXPECT_GE(w.tickTimes[i] - w.tickTimes[i - 1], 15'000'000) << "tick " << i;
+        EXPECT_GE(w.tickTimes[i] - w.tickTimes[i - 1], 14'900'000) << "tick " << i;
     EXPECT_TRUE(w.KillTimer(4096));
     EXPECT_FALSE(w.KillTimer(4096));
     const size_t seen = w.ticks.size();
@@ -345,6 +348,158 @@ TEST_F(WindowTest, DestroyingAParentLeavesChildObjectsWithoutWindows) {
     EXPECT_FALSE(child.PostMessage(WM_PLAYLIST_PLAY));
     PumpWaitingMessages();
     EXPECT_TRUE(child.ticks.empty());
+}
+
+} // namespace
+
+namespace {
+
+class KeyRecorder : public CWnd {
+  public:
+    std::vector<UINT> keys;
+    int focusIn = 0, focusOut = 0;
+
+  protected:
+    void OnKeyDown(UINT vk, UINT, UINT) override { keys.push_back(vk); }
+    void OnSetFocus(CWnd*) override { ++focusIn; }
+    void OnKillFocus(CWnd*) override { ++focusOut; }
+};
+
+TEST_F(WindowTest, FocusedWindowsGetTheKeys) {
+    CWnd top;
+    ASSERT_TRUE(top.Create(nullptr, "top", WS_POPUP | WS_VISIBLE, CRect(0, 0, 80, 40), nullptr, 0));
+    KeyRecorder a, b;
+    ASSERT_TRUE(a.Create(nullptr, "a", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &top, 1));
+    ASSERT_TRUE(b.Create(nullptr, "b", WS_CHILD | WS_VISIBLE, CRect(20, 0, 30, 10), &top, 2));
+    top.GetSafeHwnd()->activateWindow();
+    QApplication::setActiveWindow(top.GetSafeHwnd());
+    a.SetFocus();
+    EXPECT_EQ(CWnd::GetFocus(), &a);
+    QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+    QApplication::sendEvent(QApplication::focusWidget(), &left);
+    EXPECT_EQ(a.keys, std::vector<UINT>{VK_LEFT});
+    b.SetFocus();
+    EXPECT_EQ(CWnd::GetFocus(), &b);
+    EXPECT_EQ(a.focusOut, 1);
+    EXPECT_EQ(b.focusIn, 1);
+}
+
+class ModalDialog : public CDialog {
+  public:
+    ModalDialog() : CDialog(IDD_ABOUT) {}
+    int inits = 0;
+
+  protected:
+    BOOL OnInitDialog() override {
+        ++inits;
+        return CDialog::OnInitDialog();
+    }
+};
+
+TEST_F(WindowTest, ModalDialogsReturnWhatEndsThem) {
+    ModalDialog byTimer;
+    QTimer::singleShot(30, [&] { byTimer.EndDialog(42); });
+    EXPECT_EQ(byTimer.DoModal(), 42);
+    EXPECT_EQ(byTimer.inits, 1);
+    EXPECT_EQ(byTimer.GetSafeHwnd(), nullptr) << "a modal dialog's window ends with it";
+
+    ModalDialog byEnter;
+    QTimer::singleShot(30, [&] {
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(byEnter.GetSafeHwnd(), &enter);
+    });
+    EXPECT_EQ(byEnter.DoModal(), IDOK);
+
+    ModalDialog byEscape;
+    QTimer::singleShot(30, [&] {
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(byEscape.GetSafeHwnd(), &esc);
+    });
+    EXPECT_EQ(byEscape.DoModal(), IDCANCEL);
+
+    CDialog missing(4242);
+    EXPECT_EQ(missing.DoModal(), -1);
+}
+
+// A window that deletes itself from its own timer tick or posted message, as windows that
+// own themselves do when they close.
+class SelfDeleting : public CWnd {
+  public:
+    explicit SelfDeleting(int* gone) : m_gone(gone) {
+        MapMessage(WM_PLAYLIST_PLAY, &SelfDeleting::OnPlay);
+    }
+    ~SelfDeleting() override { ++*m_gone; }
+
+  protected:
+    void OnTimer(UINT_PTR) override { delete this; }
+    LRESULT OnPlay(WPARAM, LPARAM) {
+        delete this;
+        return 0;
+    }
+
+  private:
+    int* m_gone;
+};
+
+TEST_F(WindowTest, AWindowMayDeleteItselfFromItsTimerOrAPostedMessage) {
+    int gone = 0;
+    auto* byTimer = new SelfDeleting(&gone);
+    ASSERT_TRUE(byTimer->Create(nullptr, "t", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+    byTimer->SetTimer(1, 15);
+    auto* byMessage = new SelfDeleting(&gone);
+    ASSERT_TRUE(byMessage->Create(nullptr, "m", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+    byMessage->PostMessage(WM_PLAYLIST_PLAY);
+    QElapsedTimer wait;
+    wait.start();
+    while (gone < 2 && wait.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    EXPECT_EQ(gone, 2);
+    PumpWaitingMessages();
+}
+
+// A modeless dialog that owns itself: its button ends it, and the object goes with its
+// window, from inside the button's own click.
+class SelfOwnedDialog : public CDialog {
+  public:
+    explicit SelfOwnedDialog(int* gone) : m_gone(gone) {
+        MapCommand(IDC_ADD, &SelfOwnedDialog::OnAdd);
+    }
+    ~SelfOwnedDialog() override { ++*m_gone; }
+    CButton m_btnAdd;
+
+  protected:
+    void DoDataExchange() override { DDX_Control(IDC_ADD, m_btnAdd); }
+    void OnAdd() { DestroyWindow(); }
+    void PostNcDestroy() override { delete this; }
+
+  private:
+    int* m_gone;
+};
+
+TEST_F(WindowTest, ADialogMayEndItselfFromItsButtonsClick) {
+    int gone = 0;
+    auto* dlg = new SelfOwnedDialog(&gone);
+    ASSERT_TRUE(dlg->Create(IDD_PLAYLIST, nullptr));
+    dlg->ShowWindow(SW_SHOW);
+    QWidget* w = dlg->m_btnAdd.GetSafeHwnd();
+    const QPointF inside(5, 5);
+    QMouseEvent press(QEvent::MouseButtonPress, inside, w->mapToGlobal(inside), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, inside, w->mapToGlobal(inside), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QApplication::sendEvent(w, &release);
+    EXPECT_EQ(gone, 1);
+    PumpWaitingMessages(); // the widgets go once their events are over
+    ReleaseCapture();
+}
+
+// Last in this file: the quit message ends every modal loop for good.
+TEST_F(WindowTest, TheQuitMessageEndsTheModalLoop) {
+    ModalDialog dlg;
+    QTimer::singleShot(30, [] { PostQuitMessage(0); });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(QuitRequested());
 }
 
 } // namespace

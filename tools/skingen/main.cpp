@@ -21,6 +21,21 @@ struct Output {
     std::function<QImage()> draw;
 };
 
+// The emblem keeps its alpha channel, and its colour channels are the picture laid on the
+// dialog face colour, so that a reader that ignores alpha shows it on the about box.
+QImage OverFace(const QImage& src) {
+    QImage img = src.convertToFormat(QImage::Format_ARGB32);
+    const int face = 240;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb c = img.pixel(x, y);
+            const int a = qAlpha(c);
+            auto mix = [&](int v) { return (v * a + face * (255 - a) + 127) / 255; };
+            img.setPixel(x, y, qRgba(mix(qRed(c)), mix(qGreen(c)), mix(qBlue(c)), a));
+        }
+    return img;
+}
+
 // An image of at most 256 colours: one transparent entry, the rest the picture's colours
 // rounded just enough to fit (no dithering noise).
 QImage ToIndexed(const QImage& src) {
@@ -94,7 +109,7 @@ int main(int argc, char** argv) {
         {165, "eq", 24, [] { return art::White(16, 14); }},
         {166, "eq_hot", 24, [] { return art::DarkSign(16, 14, Sign::Bars, true); }},
         {175, "toolbar", 24, [] { return art::Toolbar(); }},
-        {181, "emblem", 32, [] { return art::Emblem(48); }},
+        {181, "emblem", 32, [] { return OverFace(art::Emblem(48)); }},
         {185, "transport_strip", 24, [] { return art::TransportStrip(); }},
         {188, "seek", 24, [] { return art::SeekGroove(false); }},
         {189, "seek_active", 24, [] { return art::SeekGroove(true); }},

@@ -34,6 +34,7 @@
 #include "platform/ui/GdiObjects.h"
 #include "platform/ui/WinTypes.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
 #include <functional>
@@ -263,6 +264,7 @@ class CWnd {
     struct Timer {
         int qtId;
         UINT interval;
+        QElapsedTimer since; // since the last tick (or the SetTimer)
     };
     std::map<UINT_PTR, Timer> m_timers;
     std::map<UINT, std::function<void()>> m_commandMap;

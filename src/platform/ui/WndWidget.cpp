@@ -67,14 +67,32 @@ QEvent::Type PostedMessageEvent::EventType() {
 bool MessageSink::event(QEvent* e) {
     if (e->type() == PostedMessageEvent::EventType()) {
         auto* m = static_cast<PostedMessageEvent*>(e);
-        m_owner->WindowProc(m->msg, m->wp, m->lp);
+        if (m_owner) {
+            ++m_depth;
+            m_owner->WindowProc(m->msg, m->wp, m->lp);
+            --m_depth;
+        }
         return true;
     }
     return QObject::event(e);
 }
 
 void MessageSink::timerEvent(QTimerEvent* e) {
+    if (!m_owner)
+        return;
+    ++m_depth;
     m_owner->DeliverTimer(e->timerId());
+    --m_depth;
+}
+
+void MessageSink::Dispose(std::unique_ptr<MessageSink>& sink) {
+    if (!sink)
+        return;
+    sink->m_owner = nullptr;
+    if (sink->m_depth > 0)
+        sink.release()->deleteLater();
+    else
+        sink.reset();
 }
 
 namespace {
@@ -109,9 +127,9 @@ WndWidget::WndWidget(CWnd* owner, QWidget* parent, Qt::WindowFlags flags)
 WndWidget::~WndWidget() = default;
 
 bool WndWidget::event(QEvent* e) {
-    ++m_depth;
+    ++s_depth;
     bool r = QWidget::event(e);
-    --m_depth;
+    --s_depth;
     return r;
 }
 
