@@ -131,6 +131,19 @@ TEST_F(DcTest, MonochromeToColourUsesTheTargetTextAndBackgroundColours) {
     DeleteObject(mono), DeleteObject(colour);
 }
 
+TEST_F(DcTest, MonochromeBitmapsTakeTheirRowsFromBits) {
+    const uint8_t bits[] = {0xA0, 0x40, 0x00, 0x00}; // row 0: x = 0, 2 and 9; row 1: none
+    HBITMAP mono = CreateBitmap(10, 2, 1, 1, bits);
+    ASSERT_NE(mono, nullptr);
+    const auto px = Pixels(mono);
+    const COLORREF W = RGB(255, 255, 255), Z = RGB(0, 0, 0);
+    EXPECT_EQ(px, (std::vector<COLORREF>{W, Z, W, Z, Z, Z, Z, Z, Z, W, //
+                                         Z, Z, Z, Z, Z, Z, Z, Z, Z, Z}));
+    DeleteObject(mono);
+    EXPECT_EQ(CreateBitmap(0, 5, 1, 1), nullptr);
+    EXPECT_EQ(CreateBitmap(5, 5, 2, 1), nullptr);
+}
+
 TEST_F(DcTest, BlitsAreClippedToBothBitmaps) {
     HBITMAP src = MakeBitmap(2, 2, {A, B, C, K});
     HBITMAP dst = MakeBitmap(3, 3, std::vector<COLORREF>(9, RGB(9, 9, 9)));
