@@ -2,6 +2,7 @@
 // platform.
 #include "GuiTest.h"
 
+#include "platform/ui/Cursor.h"
 #include "platform/ui/Dc.h"
 #include "platform/ui/Dialog.h"
 #include "res/ResourceIds.h"
@@ -492,6 +493,94 @@ TEST_F(WindowTest, ADialogMayEndItselfFromItsButtonsClick) {
     EXPECT_EQ(gone, 1);
     PumpWaitingMessages(); // the widgets go once their events are over
     ReleaseCapture();
+}
+
+// A window that asks for the drag cursor and tells when the pointer leaves.
+class Hover : public CWnd {
+  public:
+    bool wantDragCursor = true;
+    int leaves = 0;
+    std::vector<std::string>* log = nullptr;
+
+  protected:
+    BOOL OnSetCursor() override {
+        if (!wantDragCursor)
+            return FALSE;
+        SetCursor(LoadCursorResource(IDCUR_DRAG));
+        return TRUE;
+    }
+    void OnMouseMove(UINT, CPoint) override { TrackMouseLeave(); }
+    void OnMouseLeave() override { ++leaves; }
+};
+
+void Move(QWidget* w, QPointF at) {
+    QMouseEvent move(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+}
+
+TEST_F(WindowTest, CursorsAndLeaveNoticesFollowThePointer) {
+    CWnd top;
+    ASSERT_TRUE(top.Create(nullptr, "top", WS_POPUP | WS_VISIBLE, CRect(0, 0, 80, 40), nullptr, 0));
+    Hover h;
+    ASSERT_TRUE(h.Create(nullptr, "h", WS_CHILD | WS_VISIBLE, CRect(0, 0, 20, 20), &top, 1));
+    Move(h.GetSafeHwnd(), QPointF(3, 3));
+    EXPECT_EQ(h.GetSafeHwnd()->cursor().hotSpot(), QPoint(8, 15));
+    h.wantDragCursor = false;
+    Move(h.GetSafeHwnd(), QPointF(4, 4));
+    EXPECT_EQ(h.GetSafeHwnd()->cursor().shape(), Qt::ArrowCursor);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(h.GetSafeHwnd(), &leave);
+    QApplication::sendEvent(h.GetSafeHwnd(), &leave);
+    EXPECT_EQ(h.leaves, 1) << "one notice per request";
+}
+
+// Notifying statics report clicks; the others let the click through to what is below.
+class StaticOwner : public CWnd {
+  public:
+    std::vector<UINT> commands;
+    int presses = 0;
+
+  protected:
+    BOOL OnCommand(WPARAM w, LPARAM) override {
+        commands.push_back(static_cast<UINT>(w));
+        return TRUE;
+    }
+    void OnLButtonDown(UINT, CPoint) override { ++presses; }
+};
+
+TEST_F(WindowTest, StaticsNotifyOnlyWithTheNotifyStyle) {
+    StaticOwner owner;
+    ASSERT_TRUE(
+        owner.Create(nullptr, "o", WS_POPUP | WS_VISIBLE, CRect(300, 300, 400, 360), nullptr, 0));
+    CStatic notify, plain;
+    ASSERT_TRUE(notify.Create(nullptr, "e-mail", WS_CHILD | WS_VISIBLE | SS_NOTIFY,
+                              CRect(0, 0, 40, 20), &owner, IDC_EMAIL));
+    ASSERT_TRUE(plain.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(50, 0, 90, 20), &owner,
+                             IDC_DISPLAY));
+    EXPECT_EQ(CWnd::WindowFromPoint(POINT{310, 305}), &notify);
+    EXPECT_EQ(CWnd::WindowFromPoint(POINT{360, 305}), &owner)
+        << "a plain static lets clicks through";
+    QWidget* w = notify.GetSafeHwnd();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    EXPECT_EQ(owner.commands, std::vector<UINT>{MAKEWPARAM(IDC_EMAIL, STN_CLICKED)});
+    EXPECT_EQ(owner.presses, 0);
+    notify.ModifyStyle(SS_NOTIFY, 0);
+    EXPECT_EQ(CWnd::WindowFromPoint(POINT{310, 305}), &owner);
+}
+
+TEST_F(WindowTest, CaptureIsHeldUntilReleased) {
+    CWnd top;
+    ASSERT_TRUE(top.Create(nullptr, "top", WS_POPUP | WS_VISIBLE, CRect(0, 0, 80, 40), nullptr, 0));
+    CWnd child;
+    ASSERT_TRUE(child.Create(nullptr, "c", WS_CHILD | WS_VISIBLE, CRect(0, 0, 20, 20), &top, 1));
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
+    child.SetCapture();
+    EXPECT_EQ(CWnd::GetCapture(), &child);
+    ReleaseCapture();
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
 }
 
 // Last in this file: the quit message ends every modal loop for good.

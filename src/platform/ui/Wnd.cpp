@@ -759,3 +759,8 @@ BOOL GetCursorPos(POINT* p) {
     p->x = q.x(), p->y = q.y();
     return TRUE;
 }
+
+DWORD GetMessagePos() {
+    const QPoint q = QCursor::pos();
+    return static_cast<DWORD>(MAKELPARAM(q.x(), q.y()));
+}

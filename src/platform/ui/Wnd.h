@@ -290,3 +290,5 @@ short GetKeyState(UINT vk);
 // Ends the mouse capture of whichever window holds it.
 BOOL ReleaseCapture();
 BOOL GetCursorPos(POINT* p);
+// The pointer's screen position packed as x in the low and y in the high 16 bits (signed).
+DWORD GetMessagePos();
