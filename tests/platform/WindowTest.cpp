@@ -189,12 +189,15 @@ TEST_F(WindowTest, DialogTemplateControlsSitAtTheirConvertedPositions) {
 class BoundDialog : public CDialog {
   public:
     CButton m_btnAdd;
-    CStatic m_stcHidden;
+    CButton m_btnMin;
     int clicks = 0;
     BoundDialog() { MapCommand(IDC_ADD, &BoundDialog::OnAdd); }
 
   protected:
-    void DoDataExchange() override { DDX_Control(IDC_ADD, m_btnAdd); }
+    void DoDataExchange() override {
+        DDX_Control(IDC_ADD, m_btnAdd);
+        DDX_Control(IDC_MIN, m_btnMin);
+    }
     void OnAdd() { ++clicks; }
 };
 
@@ -210,7 +213,10 @@ TEST_F(WindowTest, BoundControlsTakeTheTemplatePlaceAndClicksReachTheOwner) {
     EXPECT_EQ(rc, CRect(113, 330, 113 + 45, 330 + 24)); // (75, 220) 30 x 16 dialog units
     EXPECT_EQ(dlg.m_btnAdd.GetWindowText(), "+");
     EXPECT_EQ(dlg.m_btnAdd.GetDlgCtrlID(), static_cast<UINT>(IDC_ADD));
-    EXPECT_FALSE(dlg.GetDlgItem(IDC_MIN)->IsWindowVisible()); // hidden in the template
+    EXPECT_EQ(dlg.GetDlgItem(IDC_MIN), &dlg.m_btnMin);
+    EXPECT_FALSE(dlg.m_btnMin.IsWindowVisible()); // hidden in the template
+    EXPECT_FALSE(dlg.GetDlgItem(IDC_BOX)->IsWindowVisible());
+    EXPECT_TRUE(dlg.m_btnAdd.IsWindowVisible());
 
     QWidget* w = dlg.m_btnAdd.GetSafeHwnd();
     const QPointF inside(5, 5);
