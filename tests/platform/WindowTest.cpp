@@ -344,6 +344,60 @@ TEST_F(WindowTest, ChildrenHearWhenTheirTopLevelWindowIsShownOrHidden) {
     EXPECT_EQ(child.shows, (std::vector<int>{1, 0}));
 }
 
+// A child that paints a copy of its parent's pixels under it, taken once (the skin
+// buttons' background), with a red mark over it.
+class CopiesParent : public CWnd {
+  public:
+    ~CopiesParent() override {
+        if (m_copyDc)
+            m_copyDc->SelectObject(m_oldBitmap);
+    }
+
+  protected:
+    void OnPaint() override {
+        CPaintDC dc(this);
+        CRect rc;
+        GetClientRect(&rc);
+        if (!m_copyDc) {
+            CClientDC parentDc(GetParent());
+            CRect at;
+            GetWindowRect(&at);
+            GetParent()->ScreenToClient(&at);
+            m_copyDc = std::make_unique<CDC>();
+            m_copyDc->CreateCompatibleDC(&parentDc);
+            m_copy.CreateCompatibleBitmap(&parentDc, rc.Width(), rc.Height());
+            m_oldBitmap = m_copyDc->SelectObject(&m_copy);
+            m_copyDc->BitBlt(0, 0, rc.Width(), rc.Height(), &parentDc, at.left, at.top, SRCCOPY);
+        }
+        dc.BitBlt(0, 0, rc.Width(), rc.Height(), m_copyDc.get(), 0, 0, SRCCOPY);
+        dc.FillSolidRect(0, 0, 2, 2, RGB(255, 0, 0));
+    }
+
+  private:
+    std::unique_ptr<CDC> m_copyDc;
+    CBitmap m_copy;
+    CBitmap* m_oldBitmap = nullptr;
+};
+
+TEST_F(WindowTest, AChildCanCopyItsParentsPixelsOnce) {
+    Painted parent;
+    ASSERT_TRUE(
+        parent.Create(nullptr, "p", WS_POPUP | WS_VISIBLE, CRect(0, 0, 60, 40), nullptr, 0));
+    CopiesParent child;
+    ASSERT_TRUE(
+        child.Create(nullptr, "c", WS_CHILD | WS_VISIBLE, CRect(20, 10, 40, 30), &parent, 1));
+    QImage shot = parent.GetSafeHwnd()->grab().toImage();
+    EXPECT_EQ(shot.pixel(20, 10) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(shot.pixel(30, 20) & 0xFFFFFF, 0x0A141Eu);
+    // The parent changes; the child keeps its first copy until it takes a new one.
+    parent.colour = RGB(0, 255, 0);
+    parent.Invalidate();
+    child.Invalidate();
+    shot = parent.GetSafeHwnd()->grab().toImage();
+    EXPECT_EQ(shot.pixel(5, 5) & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(shot.pixel(30, 20) & 0xFFFFFF, 0x0A141Eu);
+}
+
 TEST_F(WindowTest, DestroyingAParentLeavesChildObjectsWithoutWindows) {
     auto* parent = new CWnd;
     ASSERT_TRUE(parent->Create(nullptr, "p", WS_POPUP, CRect(0, 0, 60, 40), nullptr, 0));
