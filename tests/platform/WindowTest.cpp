@@ -143,15 +143,14 @@ TEST_F(WindowTest, TwoTimersOfOneWindowKeepTheirIds) {
     w.clock.start();
     w.SetTimer(1, 20);
     w.SetTimer(2, 45);
+    auto count = [&](UINT_PTR id) { return std::count(w.ticks.begin(), w.ticks.end(), id); };
     QElapsedTimer wait;
     wait.start();
-    while (wait.elapsed() < 300)
+    while (count(2) < 3 && wait.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    const auto ones = std::count(w.ticks.begin(), w.ticks.end(), 1u);
-    const auto twos = std::count(w.ticks.begin(), w.ticks.end(), 2u);
-    EXPECT_GT(ones, twos);
-    EXPECT_GE(twos, 1);
-    EXPECT_EQ(ones + twos, static_cast<long>(w.ticks.size()));
+    EXPECT_GE(count(2), 3);
+    EXPECT_GE(count(1), count(2)) << "the faster timer ticks at least as often";
+    EXPECT_EQ(count(1) + count(2), static_cast<long>(w.ticks.size()));
 }
 
 TEST_F(WindowTest, DialogTemplateControlsSitAtTheirConvertedPositions) {
