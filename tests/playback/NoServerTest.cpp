@@ -1,0 +1,72 @@
+// Playback where no sound server answers: the device does not open, nothing crashes, no
+// thread spins, and Stop returns.
+#include "engine/Mp3Player.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <dirent.h>
+#include <string>
+#include <thread>
+
+namespace {
+
+double ProcessCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+int ThreadCount() {
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/task")) {
+        while (dirent* e = readdir(d))
+            n += e->d_name[0] != '.';
+        closedir(d);
+    }
+    return n;
+}
+
+class NoServerTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        // A server address where nothing listens, and nothing that could start one.
+        setenv("PULSE_SERVER", "unix:/nonexistent/melodeck/native", 1);
+        unsetenv("PULSE_SINK");
+    }
+};
+
+TEST_F(NoServerTest, DeviceDoesNotOpen) {
+    auto dev = platform::WaveDevice::Open(
+        {2, 44100, 16}, [](void*, platform::WaveBuffer*) {}, nullptr);
+    EXPECT_EQ(dev, nullptr);
+}
+
+TEST_F(NoServerTest, PlayerStaysSilentIdleAndStops) {
+    const std::string path = std::string(MELODECK_FIXTURES) + "/mp3/stereo-44100-128k.mp3";
+    const int threads = ThreadCount();
+    CMp3Player player(path.c_str());
+    EXPECT_EQ(player.m_nError.load(), 0) << "the file itself opens";
+    ASSERT_NE(player.m_pWaveOut, nullptr);
+    EXPECT_EQ(player.m_pWaveOut->m_bOpen.load(), 0);
+    EXPECT_EQ(player.m_pWaveOut->m_nError.load(), CWaveOut::kErrOpen);
+    EXPECT_EQ(player.LastError(), CWaveOut::kErrOpen);
+    EXPECT_EQ(ThreadCount(), threads) << "a thread was left running";
+
+    // No busy loop: the process uses next to no CPU time while the silent track "plays".
+    const double cpu0 = ProcessCpuSeconds();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_LT(ProcessCpuSeconds() - cpu0, 0.05);
+    EXPECT_EQ(player.m_pDecoder->m_nElapsed.load(), 0);
+
+    uint32_t v = 0;
+    EXPECT_EQ(player.m_pWaveOut->SetVolume(65535), 0);
+    EXPECT_EQ(player.m_pWaveOut->GetVolume(&v), 0);
+    player.Stop();
+    EXPECT_EQ(player.m_pWaveOut, nullptr);
+    EXPECT_EQ(player.m_pDecoder, nullptr);
+}
+
+} // namespace
