@@ -32,9 +32,10 @@ std::string Fixture(const std::string& name) {
 struct Decoded {
     std::vector<int16_t> pcm; // interleaved stereo
     int rate = 0;
+    int endBlock = -1; // the fill, in the player's block size, that showed the end of stream
 };
 
-// The decoder's own PCM for the whole file (up to `maxSeconds`).
+// The decoder's own PCM (up to `maxSeconds`), taken in blocks as the player takes it.
 Decoded DecodeAll(const std::string& path, double maxSeconds = 30) {
     Decoded d;
     CMp3Decoder dec;
@@ -42,11 +43,14 @@ Decoded DecodeAll(const std::string& path, double maxSeconds = 30) {
     if (dec.m_bOpen.load() != 1)
         return d;
     d.rate = int(dec.m_Frame.header.samplerate);
-    std::vector<char> chunk(4096);
-    while (dec.m_bEndOfStream.load() == 0 && d.pcm.size() / 2 < size_t(maxSeconds * d.rate)) {
-        dec.FillBuffer(chunk.data(), unsigned(chunk.size()));
-        const auto* s = reinterpret_cast<const int16_t*>(chunk.data());
-        d.pcm.insert(d.pcm.end(), s, s + chunk.size() / 2);
+    std::vector<char> block(4 * size_t(d.rate / 15));
+    for (int i = 0;
+         dec.m_bEndOfStream.load() == 0 && d.pcm.size() / 2 < size_t(maxSeconds * d.rate); ++i) {
+        dec.FillBuffer(block.data(), unsigned(block.size()));
+        const auto* s = reinterpret_cast<const int16_t*>(block.data());
+        d.pcm.insert(d.pcm.end(), s, s + block.size() / 2);
+        if (dec.m_bEndOfStream.load() == 1)
+            d.endBlock = i;
     }
     return d;
 }
@@ -138,18 +142,18 @@ TEST_P(Mp3PlayerFileTest, SinkPlaysTheDecodersPcmAtTrueSpeedAndPitch) {
         ASSERT_GT(b - a, kSinkRate / 2);
         double ca = 0, cb = 0;
         long offA = Locate(got, want, a, len, gotFirst + (a - wantFirst), kSinkRate / 10, &ca);
-        long offB = Locate(got, want, b, len, offA + (b - a), kSinkRate / 20, &cb);
+        // A tone correlates with itself every period, so B is looked for within a fraction of a
+        // period of where true speed puts it; a wrong speed loses the correlation there.
+        long offB = Locate(got, want, b, len, offA + (b - a), 20, &cb);
         ASSERT_GE(offA, 0);
         ASSERT_GE(offB, 0);
         EXPECT_GT(ca, 0.95);
         EXPECT_GT(cb, 0.95);
-        // Speed: the two stretches are as far apart as in the file (within 2 ms).
-        EXPECT_NEAR(double(offB - offA), double(b - a), kSinkRate * 0.002);
 
         std::vector<double> wantPart(want.begin() + a, want.begin() + b + len);
         std::vector<double> gotPart(got.begin() + offA, got.begin() + offA + (b + len - a));
         double fw = testsupport::DominantFrequency(wantPart, kSinkRate);
-        EXPECT_NEAR(testsupport::DominantFrequency(gotPart, kSinkRate), fw, 0.01 * fw + 1);
+        EXPECT_NEAR(testsupport::DominantFrequency(gotPart, kSinkRate), fw, 0.002 * fw + 1);
         EXPECT_NEAR(testsupport::Rms(gotPart) / testsupport::Rms(wantPart), 1.0, 0.1);
     }
 }
@@ -230,9 +234,12 @@ TEST_F(Mp3PlayerTest, StopSoonAfterStartPlaysWhatWasQueuedThenNothing) {
     EXPECT_GT(corr, 0.95) << "what was heard is not the start of the file";
 }
 
-// The end of a stream shows once, after the last audible block has been played.
+// The end of a stream shows once, when the block that held the file's last frame has been
+// played: after the last audible sound, at the time the decoder's PCM says.
 TEST_F(Mp3PlayerTest, EndOfStreamIsIndicatedOnceAfterTheLastAudibleBlock) {
     const std::string path = Fixture("playback/tone-1khz-0.6s-stereo-44100.mp3");
+    Decoded ref = DecodeAll(path);
+    ASSERT_GE(ref.endBlock, 0);
     SoundRig::Recording rec(*rig, kSinkRate);
     CMp3Player player(path.c_str());
     ASSERT_EQ(player.LastError(), 0);
@@ -247,24 +254,25 @@ TEST_F(Mp3PlayerTest, EndOfStreamIsIndicatedOnceAfterTheLastAudibleBlock) {
         }
         falls += !now && prev;
         prev = now;
-        if (rises && Clock::now() > until - std::chrono::milliseconds(2500))
-            break; // watched long enough after the rise
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(player.m_bEndOfStream.load(), 1);
     player.Stop();
     auto heard = testsupport::Channel(rec.Stop(), 0);
     EXPECT_EQ(rises, 1);
     EXPECT_EQ(falls, 0);
 
-    long last = LastAbove(heard, 2000);
-    ASSERT_GE(last, 0) << "the tone was not heard";
-    // The recorder lags the sink by its latency (about 20 ms): allow 60 ms either way; the
-    // block that held the last sound may end up to a fifteenth of a second after it.
-    const double lead = (double(flagFrame) - double(last)) / kSinkRate;
-    EXPECT_GT(lead, -0.06) << "end indicated before the sound had been played";
-    EXPECT_LT(lead, 1.0 / 15 + 0.06 + 0.07) << "end indicated long after the sound ended";
+    auto want = testsupport::Resample(testsupport::Channel(ref.pcm, 0), ref.rate, kSinkRate);
+    long first = testsupport::FirstAbove(heard, 2000), last = LastAbove(heard, 2000);
+    long wantFirst = testsupport::FirstAbove(want, 2000);
+    ASSERT_GE(first, 0) << "the tone was not heard";
+    // The recorder lags the sink by its latency (about 20 ms); allow 60 ms.
+    const double tol = 0.06;
+    EXPECT_GT((double(flagFrame) - double(last)) / kSinkRate, -tol)
+        << "end indicated before the sound had been played";
+    const double blockSeconds = double(ref.rate / 15) / ref.rate;
+    const double expected = (ref.endBlock + 1) * blockSeconds - double(wantFirst) / kSinkRate;
+    EXPECT_NEAR((double(flagFrame) - double(first)) / kSinkRate, expected, tol)
+        << "not indicated when the block holding the last frame had been played";
 }
 
 // Band values change about 15 times a second and peak at the tone's band (bin 10, band 9).

@@ -100,6 +100,11 @@ SoundRig::Recording::~Recording() {
     Stop();
 }
 
+size_t SoundRig::Recording::Frames() const {
+    std::ifstream f(m_file, std::ios::binary | std::ios::ate);
+    return f ? size_t(f.tellg()) / 4 : 0;
+}
+
 std::vector<int16_t> SoundRig::Recording::Stop() {
     std::vector<int16_t> samples;
     if (m_pid <= 0)
