@@ -51,8 +51,13 @@ CMp3Player::CMp3Player(const char* path) {
     // Without a device nothing would ever be played or signalled: no thread.
     if (m_pWaveOut->m_bOpen.load(std::memory_order_relaxed) != 1)
         return;
-    m_bRealtime = CreateRealtimeThread(&m_hThread, FeederThreadProc, this);
-    m_bThread = m_bRealtime || pthread_create(&m_hThread, nullptr, FeederThreadProc, this) == 0;
+    // m_bRealtime is read by the thread: it is set before each attempt to create it.
+    m_bRealtime = true;
+    m_bThread = CreateRealtimeThread(&m_hThread, FeederThreadProc, this);
+    if (!m_bThread) {
+        m_bRealtime = false;
+        m_bThread = pthread_create(&m_hThread, nullptr, FeederThreadProc, this) == 0;
+    }
     if (m_bThread)
         pthread_setname_np(m_hThread, "md-feeder");
 }

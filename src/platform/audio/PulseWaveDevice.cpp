@@ -2,8 +2,10 @@
 // threaded main loop (the device's own thread, on which every libpulse callback and every
 // done call runs).
 //
-// Lock: the main loop's lock guards everything below except m_volume. Callbacks run with it
-// held; Write and the destructor take it.
+// Locks: the main loop's lock serialises libpulse calls; callbacks run with it held, Write
+// and the destructor take it. m_state guards this object's fields (all but m_volume) and is
+// always taken inside the main loop's lock, never the other way round, and never across a
+// wait. (libpulse's own lock is not visible to ThreadSanitizer; m_state is.)
 //
 // A buffer moves through the queue in two steps: it is *sent* once all its bytes have been
 // written to the server (its end is then known as a byte offset of the stream), and *played*
@@ -19,6 +21,7 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <mutex>
 
 namespace platform {
 
@@ -69,8 +72,11 @@ class PulseWaveDevice final : public WaveDevice {
     void CopyScaled(char* dst, const char* src, size_t bytes) const;
     bool WaitUntil(bool (*ready)(PulseWaveDevice*));
 
+    using Guard = std::lock_guard<std::mutex>;
+
     DoneFn m_done;
     void* m_context;
+    std::mutex m_state;
     std::atomic<uint32_t> m_volume{0xFFFFFFFFu};
 
     pa_threaded_mainloop* m_loop = nullptr;
@@ -96,22 +102,25 @@ PulseWaveDevice::~PulseWaveDevice() {
     if (!m_loop)
         return;
     pa_threaded_mainloop_lock(m_loop);
-    pa_mainloop_api* api = pa_threaded_mainloop_get_api(m_loop);
-    if (m_timer)
-        api->time_free(m_timer);
-    if (m_deadline)
-        api->time_free(m_deadline);
-    if (m_stream) {
-        pa_stream_set_state_callback(m_stream, nullptr, nullptr);
-        pa_stream_set_write_callback(m_stream, nullptr, nullptr);
-        pa_stream_set_underflow_callback(m_stream, nullptr, nullptr);
-        pa_stream_disconnect(m_stream);
-        pa_stream_unref(m_stream);
-    }
-    if (m_ctx) {
-        pa_context_set_state_callback(m_ctx, nullptr, nullptr);
-        pa_context_disconnect(m_ctx);
-        pa_context_unref(m_ctx);
+    {
+        Guard guard(m_state);
+        pa_mainloop_api* api = pa_threaded_mainloop_get_api(m_loop);
+        if (m_timer)
+            api->time_free(m_timer);
+        if (m_deadline)
+            api->time_free(m_deadline);
+        if (m_stream) {
+            pa_stream_set_state_callback(m_stream, nullptr, nullptr);
+            pa_stream_set_write_callback(m_stream, nullptr, nullptr);
+            pa_stream_set_underflow_callback(m_stream, nullptr, nullptr);
+            pa_stream_disconnect(m_stream);
+            pa_stream_unref(m_stream);
+        }
+        if (m_ctx) {
+            pa_context_set_state_callback(m_ctx, nullptr, nullptr);
+            pa_context_disconnect(m_ctx);
+            pa_context_unref(m_ctx);
+        }
     }
     pa_threaded_mainloop_unlock(m_loop);
     pa_threaded_mainloop_stop(m_loop);
@@ -127,11 +136,14 @@ void PulseWaveDevice::OnStreamState(pa_stream*, void* self) {
 }
 
 void PulseWaveDevice::OnWritable(pa_stream*, size_t, void* self) {
-    static_cast<PulseWaveDevice*>(self)->Send();
+    auto* d = static_cast<PulseWaveDevice*>(self);
+    Guard guard(d->m_state);
+    d->Send();
 }
 
 void PulseWaveDevice::OnUnderflow(pa_stream*, void* self) {
     auto* d = static_cast<PulseWaveDevice*>(self);
+    Guard guard(d->m_state);
     d->m_drained = d->m_written;
     d->CheckPlayed();
 }
@@ -139,6 +151,7 @@ void PulseWaveDevice::OnUnderflow(pa_stream*, void* self) {
 void PulseWaveDevice::OnTimer(pa_mainloop_api*, pa_time_event* e, const struct timeval*,
                               void* self) {
     auto* d = static_cast<PulseWaveDevice*>(self);
+    Guard guard(d->m_state);
     if (e == d->m_deadline) {
         d->m_timedOut = true;
         pa_threaded_mainloop_signal(d->m_loop, 0);
@@ -157,8 +170,11 @@ bool PulseWaveDevice::WaitUntil(bool (*ready)(PulseWaveDevice*)) {
             return false;
         if (ready(this))
             return true;
-        if (m_timedOut)
-            return false;
+        {
+            Guard guard(m_state);
+            if (m_timedOut)
+                return false;
+        }
         pa_threaded_mainloop_wait(m_loop);
     }
 }
@@ -186,10 +202,15 @@ bool PulseWaveDevice::Start(const WaveFormat& format, uint32_t latencyBytes) {
         pa_threaded_mainloop_unlock(m_loop);
         return false;
     }
-    m_deadline = pa_context_rttime_new(m_ctx, pa_rtclock_now() + kConnectTimeout, OnTimer, this);
+    {
+        Guard guard(m_state);
+        m_deadline =
+            pa_context_rttime_new(m_ctx, pa_rtclock_now() + kConnectTimeout, OnTimer, this);
+    }
     bool ok = WaitUntil(
         [](PulseWaveDevice* d) { return pa_context_get_state(d->m_ctx) == PA_CONTEXT_READY; });
     if (ok) {
+        Guard guard(m_state);
         m_stream = pa_stream_new(m_ctx, "Melodeck", &m_spec, nullptr);
         ok = m_stream != nullptr;
     }
@@ -210,25 +231,37 @@ bool PulseWaveDevice::Start(const WaveFormat& format, uint32_t latencyBytes) {
                  return pa_stream_get_state(d->m_stream) == PA_STREAM_READY;
              });
     }
-    if (m_deadline) {
-        api->time_free(m_deadline);
-        m_deadline = nullptr;
+    bool started = false;
+    {
+        Guard guard(m_state);
+        if (m_deadline) {
+            api->time_free(m_deadline);
+            m_deadline = nullptr;
+        }
+        if (ok)
+            m_timer = pa_context_rttime_new(m_ctx, PA_USEC_INVALID, OnTimer, this);
+        started = ok && m_timer;
+        // Whatever the server asked for while the stream was being connected.
+        if (started)
+            Send();
     }
-    if (ok)
-        m_timer = pa_context_rttime_new(m_ctx, PA_USEC_INVALID, OnTimer, this);
     pa_threaded_mainloop_unlock(m_loop);
-    return ok && m_timer;
+    return started;
 }
 
 bool PulseWaveDevice::Write(WaveBuffer* buffer) {
     if (!buffer || (buffer->length && !buffer->data))
         return false;
     pa_threaded_mainloop_lock(m_loop);
-    bool ok = Count() < kQueue && m_stream && pa_stream_get_state(m_stream) == PA_STREAM_READY;
-    if (ok) {
-        m_queue[m_tail % kQueue] = Entry{buffer, 0};
-        ++m_tail;
-        Send();
+    bool ok = false;
+    {
+        Guard guard(m_state);
+        ok = Count() < kQueue && m_stream && pa_stream_get_state(m_stream) == PA_STREAM_READY;
+        if (ok) {
+            m_queue[m_tail % kQueue] = Entry{buffer, 0};
+            ++m_tail;
+            Send();
+        }
     }
     pa_threaded_mainloop_unlock(m_loop);
     return ok;
