@@ -142,14 +142,8 @@ void CMp3Decoder::Open(const char* path) {
 
     // Decode until the first frame is in the ring. Damaged leading frames are passed over,
     // so that the format and the estimate come from a frame that really decodes.
-    while (m_nFrames.load(kRelaxed) == 0) {
+    while (m_nFrames.load(kRelaxed) == 0 && !m_bInputDone && m_nState.load(kRelaxed) != 2)
         DecodeFrame();
-        if (m_nState.load(kRelaxed) == 2 || m_bInputDone)
-            break;
-        if (m_Stream.error != MAD_ERROR_BUFLEN && !MAD_RECOVERABLE(m_Stream.error) &&
-            m_Stream.error != MAD_ERROR_NONE)
-            break;
-    }
     if (m_nFrames.load(kRelaxed) == 0) {
         Close(); // no frame decodes: nothing to play
         return;
@@ -246,8 +240,13 @@ void CMp3Decoder::DecodeFrame() {
         m_Stream.error = MAD_ERROR_NONE;
     }
     if (mad_frame_decode(&m_Frame, &m_Stream) == -1) {
-        if (!MAD_RECOVERABLE(m_Stream.error))
-            return; // MAD_ERROR_BUFLEN: the next step refills
+        if (!MAD_RECOVERABLE(m_Stream.error)) {
+            // MAD_ERROR_BUFLEN: the next step refills. Any other fatal error would repeat
+            // at every step: the stream is over.
+            if (m_Stream.error != MAD_ERROR_BUFLEN)
+                m_bInputDone = true;
+            return;
+        }
         if (m_Stream.error != MAD_ERROR_BADCRC)
             return;               // dropped; its time is not counted
         mad_frame_mute(&m_Frame); // a bad CRC plays as silence of the frame's length
@@ -278,7 +277,10 @@ void CMp3Decoder::DecodeFrame() {
 }
 
 unsigned CMp3Decoder::ReadPcm(char* dst, unsigned n) {
-    if (m_pWrite == m_pRead)
+    // Decode until a frame is in the ring or the stream is over: a step that only refilled
+    // the input or dropped a damaged frame must not turn into a gap of silence.
+    while (m_pWrite == m_pRead && !m_bInputDone && m_nState.load(kRelaxed) != 2 &&
+           m_bOpen.load(kRelaxed) == 1)
         DecodeFrame();
     if (m_pWrite == m_pRead || m_nState.load(kRelaxed) == 2) {
         if (m_bInputDone || m_nState.load(kRelaxed) == 2)
