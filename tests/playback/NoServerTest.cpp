@@ -1,4 +1,4 @@
-// Playback where no sound server answers: the device does not open, nothing crashes, no
+// Playback where no sound server answers, or where it goes away mid-track: nothing crashes, no
 // thread spins, and Stop returns.
 #include "engine/Mp3Player.h"
 
@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -67,6 +68,38 @@ TEST_F(NoServerTest, PlayerStaysSilentIdleAndStops) {
     player.Stop();
     EXPECT_EQ(player.m_pWaveOut, nullptr);
     EXPECT_EQ(player.m_pDecoder, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The server goes away in the middle of a track: the player neither crashes nor spins, the
+// elapsed time stops, and Stop returns.
+TEST(ServerGoneTest, PlayerGoesQuietWhenTheServerEndsMidTrack) {
+    char dir[] = "/tmp/md-gone-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string script = std::string(MELODECK_SOURCE_DIR) + "/tests/support/pulse-rig.sh";
+    const std::string start = "RIG_OWNER_PID=" + std::to_string(getpid()) + " " + script +
+                              " start " + dir + " >/dev/null";
+    ASSERT_EQ(std::system(start.c_str()), 0);
+    setenv("PULSE_SERVER", (std::string("unix:") + dir + "/native").c_str(), 1);
+    setenv("PULSE_SINK", "melodeck_null", 1);
+
+    CMp3Player player((std::string(MELODECK_FIXTURES) + "/mp3/stereo-44100-128k.mp3").c_str());
+    ASSERT_EQ(player.LastError(), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_EQ(std::system((script + " stop " + dir).c_str()), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    const int elapsed = player.m_pDecoder->m_nElapsed.load();
+    const double cpu0 = ProcessCpuSeconds();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_LT(ProcessCpuSeconds() - cpu0, 0.05);
+    EXPECT_EQ(player.m_pDecoder->m_nElapsed.load(), elapsed) << "decoding went on unheard";
+    player.Stop();
+    EXPECT_EQ(player.m_pWaveOut, nullptr);
+    std::system((std::string("rm -rf ") + dir).c_str());
 }
 
 } // namespace

@@ -354,7 +354,9 @@ void PulseWaveDevice::CheckPlayed() {
     Retire(played);
 
     pa_usec_t wait = PA_USEC_INVALID;
-    if (m_head < m_sendIndex) {
+    if (pa_stream_get_state(m_stream) != PA_STREAM_READY) {
+        // The server has gone: nothing more will be played, so nothing is polled for.
+    } else if (m_head < m_sendIndex) {
         wait = kMaxPoll;
         uint64_t end = At(m_head).end;
         if (haveClock && end > played)
