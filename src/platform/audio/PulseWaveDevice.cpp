@@ -22,6 +22,11 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -30,6 +35,20 @@ namespace {
 constexpr pa_usec_t kConnectTimeout = 3 * PA_USEC_PER_SEC;
 constexpr pa_usec_t kMaxPoll = 30 * PA_USEC_PER_MSEC;
 constexpr pa_usec_t kMinPoll = 2 * PA_USEC_PER_MSEC;
+
+// Runs once on the main loop's thread: it refills the server's short buffer, so it gets the
+// highest priority the process may take (real-time if permitted, else the lowest nice
+// value), like a sound system's own thread. Failure is silent.
+void RaisePriorityOfThisThread(pa_mainloop_api*, void*) {
+    sched_param param{};
+    param.sched_priority = sched_get_priority_max(SCHED_FIFO);
+    if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0)
+        return;
+    const pid_t tid = pid_t(syscall(SYS_gettid));
+    for (int nice = -20; nice < 0; ++nice)
+        if (setpriority(PRIO_PROCESS, id_t(tid), nice) == 0)
+            return;
+}
 
 class PulseWaveDevice final : public WaveDevice {
   public:
@@ -202,6 +221,7 @@ bool PulseWaveDevice::Start(const WaveFormat& format, uint32_t latencyBytes) {
         pa_threaded_mainloop_unlock(m_loop);
         return false;
     }
+    pa_mainloop_api_once(api, RaisePriorityOfThisThread, nullptr);
     {
         Guard guard(m_state);
         m_deadline =
