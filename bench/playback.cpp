@@ -82,7 +82,10 @@ std::string MakeMusicLikeFile(double seconds) {
     std::string cmd = "mkdir -p " + dir + " && sox -n -r 44100 -c 2 -b 16 " + wav + " synth " +
                       len + " pinknoise synth " + len + " sine mix 220-1760 gain -9 2>/dev/null" +
                       " && lame --quiet -b 128 " + wav + " " + mp3;
-    return std::system(cmd.c_str()) == 0 ? mp3 : std::string();
+    if (std::system(cmd.c_str()) == 0)
+        return mp3;
+    std::system(("rm -rf " + dir).c_str());
+    return std::string();
 }
 
 } // namespace
