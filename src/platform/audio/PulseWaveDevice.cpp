@@ -7,11 +7,12 @@
 // always taken inside the main loop's lock, never the other way round, and never across a
 // wait. (libpulse's own lock is not visible to ThreadSanitizer; m_state is.)
 //
-// A buffer moves through the queue in two steps: it is *sent* once all its bytes have been
-// written to the server (its end is then known as a byte offset of the stream), and *played*
-// once the stream's playback position has passed that end. The position comes from
-// libpulse's interpolated clock, checked by a timer that is armed for the moment the oldest
-// buffer should end; an underflow means everything sent has been played.
+// Write only appends to a fixed ring and wakes the loop; the loop's thread copies (scaled by
+// the volume) what the server asks for. A buffer then moves through the queue in two steps:
+// it is *sent* once all its bytes have been written to the server (its end is then known as a byte
+// offset of the stream), and *played* once the stream's playback position has passed that end. The
+// position comes from libpulse's interpolated clock, checked by a timer that is armed for the
+// moment the oldest buffer should end; an underflow means everything sent has been played.
 #include "platform/audio/WaveDevice.h"
 
 #include <pulse/pulseaudio.h>
@@ -80,6 +81,7 @@ class PulseWaveDevice final : public WaveDevice {
     static void OnStreamState(pa_stream* s, void* self);
     static void OnWritable(pa_stream* s, size_t nbytes, void* self);
     static void OnUnderflow(pa_stream* s, void* self);
+    static void OnQueued(pa_mainloop_api* api, pa_defer_event* e, void* self);
     static void OnTimer(pa_mainloop_api* api, pa_time_event* e, const struct timeval* tv,
                         void* self);
 
@@ -102,6 +104,7 @@ class PulseWaveDevice final : public WaveDevice {
     pa_context* m_ctx = nullptr;
     pa_stream* m_stream = nullptr;
     pa_time_event* m_timer = nullptr;
+    pa_defer_event* m_queued = nullptr; // enabled by Write: Send runs on the loop's thread
     pa_time_event* m_deadline = nullptr;
     bool m_timedOut = false;
     pa_sample_spec m_spec{};
@@ -126,6 +129,8 @@ PulseWaveDevice::~PulseWaveDevice() {
         pa_mainloop_api* api = pa_threaded_mainloop_get_api(m_loop);
         if (m_timer)
             api->time_free(m_timer);
+        if (m_queued)
+            api->defer_free(m_queued);
         if (m_deadline)
             api->time_free(m_deadline);
         if (m_stream) {
@@ -157,6 +162,13 @@ void PulseWaveDevice::OnStreamState(pa_stream*, void* self) {
 void PulseWaveDevice::OnWritable(pa_stream*, size_t, void* self) {
     auto* d = static_cast<PulseWaveDevice*>(self);
     Guard guard(d->m_state);
+    d->Send();
+}
+
+void PulseWaveDevice::OnQueued(pa_mainloop_api* api, pa_defer_event* e, void* self) {
+    auto* d = static_cast<PulseWaveDevice*>(self);
+    Guard guard(d->m_state);
+    api->defer_enable(e, 0);
     d->Send();
 }
 
@@ -260,7 +272,9 @@ bool PulseWaveDevice::Start(const WaveFormat& format, uint32_t latencyBytes) {
         }
         if (ok)
             m_timer = pa_context_rttime_new(m_ctx, PA_USEC_INVALID, OnTimer, this);
-        started = ok && m_timer;
+        if (ok && (m_queued = api->defer_new(api, OnQueued, this)))
+            api->defer_enable(m_queued, 0);
+        started = ok && m_timer && m_queued;
         // Whatever the server asked for while the stream was being connected.
         if (started)
             Send();
@@ -280,7 +294,9 @@ bool PulseWaveDevice::Write(WaveBuffer* buffer) {
         if (ok) {
             m_queue[m_tail % kQueue] = Entry{buffer, 0};
             ++m_tail;
-            Send();
+            // The copy to the server happens on the loop's thread: the caller (a feeder at
+            // real-time priority) neither copies nor allocates here.
+            pa_threaded_mainloop_get_api(m_loop)->defer_enable(m_queued, 1);
         }
     }
     pa_threaded_mainloop_unlock(m_loop);
