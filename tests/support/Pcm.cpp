@@ -23,43 +23,57 @@ double Rms(const std::vector<double>& x, size_t from, size_t count) {
     return end > from ? std::sqrt(s / double(end - from)) : 0;
 }
 
+namespace {
+// In-place radix-2 complex FFT; a.size() must be a power of two.
+void Fft(std::vector<std::complex<double>>& a) {
+    const size_t n = a.size();
+    for (size_t i = 1, j = 0; i < n; ++i) {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1)
+            j ^= bit;
+        j ^= bit;
+        if (i < j)
+            std::swap(a[i], a[j]);
+    }
+    for (size_t len = 2; len <= n; len <<= 1) {
+        std::complex<double> w = std::polar(1.0, -2 * M_PI / double(len));
+        for (size_t i = 0; i < n; i += len) {
+            std::complex<double> wk = 1;
+            for (size_t k = 0; k < len / 2; ++k, wk *= w) {
+                std::complex<double> u = a[i + k], v = a[i + k + len / 2] * wk;
+                a[i + k] = u + v;
+                a[i + k + len / 2] = u - v;
+            }
+        }
+    }
+}
+} // namespace
+
 double DominantFrequency(const std::vector<double>& x, int rate) {
-    // Goertzel-style scan is too slow for long inputs: take up to 16384 samples from the
-    // middle and do a plain DFT magnitude over a coarse grid, then refine.
+    // Up to 16384 samples from the middle, Hann-windowed, zero-padded to 65536 points; the
+    // peak bin is refined by parabolic interpolation of the magnitudes.
     size_t n = std::min<size_t>(x.size(), 16384);
     if (n < 64)
         return 0;
     size_t start = (x.size() - n) / 2;
-    std::vector<double> w(n);
+    const size_t size = 65536;
+    std::vector<std::complex<double>> a(size);
     for (size_t i = 0; i < n; ++i)
-        w[i] = x[start + i] * (0.5 - 0.5 * std::cos(2 * M_PI * double(i) / double(n - 1)));
-    auto mag = [&](double f) {
-        std::complex<double> acc = 0, step = std::polar(1.0, -2 * M_PI * f / rate), ph = 1;
-        for (size_t i = 0; i < n; ++i) {
-            acc += w[i] * ph;
-            ph *= step;
-            if ((i & 1023) == 1023)
-                ph /= std::abs(ph);
-        }
-        return std::abs(acc);
-    };
-    double best = 0, bestF = 0;
-    double df = double(rate) / double(n);
-    for (double f = 20; f < rate / 2.0; f += df) {
-        double m = mag(f);
-        if (m > best) {
-            best = m;
-            bestF = f;
-        }
-    }
-    double a = mag(bestF - df), b = best, c = mag(bestF + df);
-    double denom = a - 2 * b + c;
-    double p = denom != 0 ? 0.5 * (a - c) / denom : 0;
-    return bestF + p * df;
+        a[i] = x[start + i] * (0.5 - 0.5 * std::cos(2 * M_PI * double(i) / double(n - 1)));
+    Fft(a);
+    const double df = double(rate) / double(size);
+    size_t lo = std::max<size_t>(1, size_t(20 / df)), best = lo;
+    for (size_t k = lo; k < size / 2; ++k)
+        if (std::abs(a[k]) > std::abs(a[best]))
+            best = k;
+    double m0 = std::abs(a[best - 1]), m1 = std::abs(a[best]), m2 = std::abs(a[best + 1]);
+    double denom = m0 - 2 * m1 + m2;
+    double p = denom != 0 ? 0.5 * (m0 - m2) / denom : 0;
+    return (double(best) + p) * df;
 }
 
-long BestOffset(const std::vector<double>& hay, const std::vector<double>& needle,
-                long maxOffset, double* corr) {
+long BestOffset(const std::vector<double>& hay, const std::vector<double>& needle, long maxOffset,
+                double* corr) {
     long best = -1;
     double bestC = -2;
     double nn = 0;

@@ -13,7 +13,9 @@
 namespace testsupport {
 
 namespace {
-std::string Script() { return std::string(MELODECK_SOURCE_DIR) + "/tests/support/pulse-rig.sh"; }
+std::string Script() {
+    return std::string(MELODECK_SOURCE_DIR) + "/tests/support/pulse-rig.sh";
+}
 
 std::string Run(const std::string& cmd) {
     std::string out;
@@ -29,6 +31,17 @@ std::string Run(const std::string& cmd) {
 }
 
 std::unique_ptr<SoundRig> g_rig;
+
+// parec is not our child (the rig script started it), so once it exits it may stay a zombie
+// until its new parent reaps it: a zombie has ended.
+bool Running(pid_t pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(f, line))
+        return false;
+    size_t p = line.rfind(')');
+    return p != std::string::npos && p + 2 < line.size() && line[p + 2] != 'Z';
+}
 } // namespace
 
 SoundRig* SoundRig::Get() {
@@ -49,8 +62,8 @@ bool SoundRig::Start() {
     if (!mkdtemp(tmpl))
         return false;
     m_dir = tmpl;
-    std::string env = Run("RIG_OWNER_PID=" + std::to_string(getpid()) + " " + Script() +
-                          " start " + m_dir);
+    std::string env =
+        Run("RIG_OWNER_PID=" + std::to_string(getpid()) + " " + Script() + " start " + m_dir);
     if (env.empty()) {
         std::fprintf(stderr, "SoundRig: the PulseAudio server did not start\n");
         return false;
@@ -70,9 +83,9 @@ SoundRig::~SoundRig() {
 SoundRig::Recording::Recording(SoundRig& rig, int rate) {
     static int n = 0;
     m_file = rig.Dir() + "/rec" + std::to_string(n++) + ".raw";
-    std::string pid = Run("RIG_OWNER_PID=" + std::to_string(getpid()) + " RIG_RATE=" +
-                          std::to_string(rate) + " " + Script() + " record " + rig.Dir() + " " +
-                          m_file);
+    std::string pid =
+        Run("RIG_OWNER_PID=" + std::to_string(getpid()) + " RIG_RATE=" + std::to_string(rate) +
+            " " + Script() + " record " + rig.Dir() + " " + m_file);
     m_pid = pid.empty() ? -1 : std::atoi(pid.c_str());
     // Wait until parec is connected and writing, so the start of a sound is not lost.
     for (int i = 0; i < 200; ++i) {
@@ -83,14 +96,21 @@ SoundRig::Recording::Recording(SoundRig& rig, int rate) {
     }
 }
 
-SoundRig::Recording::~Recording() { Stop(); }
+SoundRig::Recording::~Recording() {
+    Stop();
+}
+
+size_t SoundRig::Recording::Frames() const {
+    std::ifstream f(m_file, std::ios::binary | std::ios::ate);
+    return f ? size_t(f.tellg()) / 4 : 0;
+}
 
 std::vector<int16_t> SoundRig::Recording::Stop() {
     std::vector<int16_t> samples;
     if (m_pid <= 0)
         return samples;
     kill(m_pid, SIGTERM);
-    for (int i = 0; i < 200 && kill(m_pid, 0) == 0; ++i)
+    for (int i = 0; i < 200 && Running(m_pid); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     m_pid = -1;
     std::ifstream f(m_file, std::ios::binary);

@@ -25,6 +25,9 @@ class SoundRig {
         ~Recording();
         // Ends the recording and returns the interleaved stereo samples.
         std::vector<int16_t> Stop();
+        // Sample frames recorded so far (what the recorder has received; it lags the sink by
+        // the recorder's latency, about 20 ms).
+        size_t Frames() const;
 
       private:
         pid_t m_pid = -1;

@@ -42,6 +42,15 @@ start)
   for _ in $(seq 100); do
     if PULSE_SERVER="unix:$dir/native" pactl info >/dev/null 2>&1; then
       PULSE_SERVER="unix:$dir/native" pactl set-default-sink "$sink" >/dev/null 2>&1 || true
+      # An idle null sink renders in 2 s blocks and a new recorder waits for the current one
+      # to end; a low-latency reader kept connected makes it render in small blocks.
+      PULSE_SERVER="unix:$dir/native" parec --raw --latency-msec=20 -d "$sink.monitor" \
+        >/dev/null 2>&1 </dev/null &
+      echo $! >>"$dir/pids"
+      watch_owner $! "$owner"
+      # Return once the sink delivers small blocks (the first recorder then starts at once).
+      PULSE_SERVER="unix:$dir/native" timeout 5 parec --raw --latency-msec=20 \
+        -d "$sink.monitor" 2>/dev/null </dev/null | head -c 4 >/dev/null || true
       echo "PULSE_SERVER=unix:$dir/native"
       echo "PULSE_SINK=$sink"
       exit 0

@@ -1,0 +1,157 @@
+#include "engine/Mp3Player.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// The feeder is created at the highest real-time priority the process may take; when that
+// is refused, it lowers its own nice value as far as allowed. Failure is silent.
+bool CreateRealtimeThread(pthread_t* thread, void* (*proc)(void*), void* arg) {
+    for (int policy : {SCHED_FIFO, SCHED_RR}) {
+        pthread_attr_t attr;
+        if (pthread_attr_init(&attr) != 0)
+            continue;
+        sched_param param{};
+        param.sched_priority = sched_get_priority_max(policy);
+        bool ok = pthread_attr_setinheritsched(&attr, PTHREAD_EXPLICIT_SCHED) == 0 &&
+                  pthread_attr_setschedpolicy(&attr, policy) == 0 &&
+                  pthread_attr_setschedparam(&attr, &param) == 0 &&
+                  pthread_create(thread, &attr, proc, arg) == 0;
+        pthread_attr_destroy(&attr);
+        if (ok)
+            return true;
+    }
+    return false;
+}
+
+void RaiseNiceOfThisThread() {
+    const pid_t tid = pid_t(syscall(SYS_gettid));
+    for (int nice = -20; nice < 0; ++nice)
+        if (setpriority(PRIO_PROCESS, id_t(tid), nice) == 0)
+            return;
+}
+
+} // namespace
+
+CMp3Player::CMp3Player(const char* path) {
+    m_pDecoder = std::make_unique<CMp3Decoder>();
+    m_pDecoder->Open(path);
+    if (m_pDecoder->m_bOpen.load(std::memory_order_relaxed) != 1) {
+        m_nError.store(kErrOpenFile, std::memory_order_relaxed);
+        return;
+    }
+    m_pWaveOut = std::make_unique<CWaveOut>(2, int(m_pDecoder->m_Frame.header.samplerate), 16);
+    // Without a device nothing would ever be played or signalled: no thread.
+    if (m_pWaveOut->m_bOpen.load(std::memory_order_relaxed) != 1)
+        return;
+    // m_bRealtime is read by the thread: it is set before each attempt to create it.
+    m_bRealtime = true;
+    m_bThread = CreateRealtimeThread(&m_hThread, FeederThreadProc, this);
+    if (!m_bThread) {
+        m_bRealtime = false;
+        m_bThread = pthread_create(&m_hThread, nullptr, FeederThreadProc, this) == 0;
+    }
+    if (m_bThread)
+        pthread_setname_np(m_hThread, "md-feeder");
+}
+
+CMp3Player::~CMp3Player() {
+    Stop();
+}
+
+int32_t CMp3Player::LastError() const {
+    int32_t e = m_nError.load(std::memory_order_relaxed);
+    if (e == 0 && m_pWaveOut)
+        e = m_pWaveOut->m_nError.load(std::memory_order_relaxed);
+    return e;
+}
+
+void CMp3Player::Stop() {
+    if (m_bStopped)
+        return;
+    m_bStopped = true;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    if (m_bThread) {
+        // The thread holds no lock while it works; the events' lock only briefly inside
+        // WaitAny, so cancelling and joining cannot wait on anything it holds.
+        m_bStopping.store(1, std::memory_order_relaxed);
+        m_pWaveOut->m_Events.Cancel();
+        pthread_join(m_hThread, nullptr);
+        m_bThread = false;
+    }
+    // The queued blocks (at most four fifteenths of a second) play out meanwhile.
+    std::this_thread::sleep_until(until);
+    if (m_pWaveOut) {
+        m_pWaveOut->Shutdown();
+        m_pWaveOut.reset();
+    }
+    m_pDecoder.reset();
+}
+
+void* CMp3Player::FeederThreadProc(void* player) {
+    auto* self = static_cast<CMp3Player*>(player);
+    if (!self->m_bRealtime)
+        RaiseNiceOfThisThread();
+    self->Feed();
+    return nullptr;
+}
+
+void CMp3Player::Feed() {
+    CMp3Decoder& decoder = *m_pDecoder;
+    CWaveOut& out = *m_pWaveOut;
+    const int spb = out.m_nSampleRate / 15;    // sample frames per block
+    const unsigned length = unsigned(4 * spb); // bytes per block
+    const int n = std::min(spb, 128);          // sample frames given to the analyser
+    double samples[128] = {};
+    int lastBlock = -1; // the block that holds the file's last PCM, once it is queued
+
+    // Fills and queues block i; notes it when the decoder ran out of PCM during the fill.
+    auto fillAndQueue = [&](int i) {
+        WaveBlock& b = out.m_Blocks[i];
+        if (Stopping())
+            return false;
+        decoder.FillBuffer(b.m_Data, length);
+        b.m_dwLength = length;
+        if (lastBlock < 0 && decoder.m_bEndOfStream.load(std::memory_order_relaxed) == 1)
+            lastBlock = i;
+        if (Stopping())
+            return false;
+        out.Write(&b);
+        return true;
+    };
+
+    for (int i = 0; i < CWaveOut::kBlocks; ++i)
+        if (!fillAndQueue(i))
+            return;
+
+    for (;;) {
+        int i = out.m_Events.WaitAny();
+        if (i < 0 || Stopping())
+            return;
+        if (i >= CWaveOut::kBlocks)
+            continue;
+        if (i == lastBlock && m_bEndOfStream.load(std::memory_order_relaxed) == 0)
+            m_bEndOfStream.store(1, std::memory_order_relaxed);
+
+        const char* data = out.m_Blocks[i].m_Data;
+        for (int k = 0; k < n; ++k) {
+            int16_t lr[2];
+            std::memcpy(lr, data + 4 * k, sizeof lr);
+            samples[k] = double((int(lr[0]) + int(lr[1])) / 2);
+        }
+        decoder.m_Analyzer.Process(samples);
+        if (Stopping())
+            return;
+        decoder.m_Analyzer.GetBands(0, 42, decoder.m_nBands);
+
+        if (!fillAndQueue(i))
+            return;
+    }
+}

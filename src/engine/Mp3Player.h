@@ -1,0 +1,55 @@
+// One playback of one MP3 file: the decoder, the wave output and the feeder thread that keeps
+// four blocks of a fifteenth of a second queued, refills each block once it has been played,
+// and feeds the start of every played block to the track's spectrum analyser.
+//
+// Threads: construction, Stop and destruction on the user-interface thread, which also calls
+// m_pWaveOut->SetVolume / GetVolume and reads the decoder's shared values and
+// m_bEndOfStream. The feeder thread alone decodes, analyses and queues blocks.
+#pragma once
+
+#include "engine/Mp3Decoder.h"
+#include "engine/WaveOut.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <pthread.h>
+
+class CMp3Player {
+  public:
+    static constexpr int32_t kErrOpenFile = 0x8000; // the decoder could not open the file
+
+    // Opens the file and starts playing at once. When the file cannot be opened, m_nError is
+    // 0x8000 and neither a device nor a thread exists; when the device cannot be opened,
+    // m_pWaveOut->m_nError is 0x8001 and no thread runs (the track is silent).
+    explicit CMp3Player(const char* path);
+    ~CMp3Player(); // stops first if Stop was not called
+    CMp3Player(const CMp3Player&) = delete;
+    CMp3Player& operator=(const CMp3Player&) = delete;
+
+    // From this call on the feeder thread decodes nothing, queues nothing and writes no band
+    // value (a step already under way finishes, its result unused); the blocks already queued
+    // play on. Returns 300 ms after it was called, with the thread joined, the device closed
+    // and the decoder freed. Calling it again does nothing.
+    void Stop();
+
+    // The player's error code, else the device's (0x8001, 0x8003), else 0.
+    int32_t LastError() const;
+
+    std::unique_ptr<CMp3Decoder> m_pDecoder;
+    std::unique_ptr<CWaveOut> m_pWaveOut;
+    std::atomic<int32_t> m_nError{0};
+    // 1 once the block that held the file's last PCM has been played out; set once.
+    std::atomic<int32_t> m_bEndOfStream{0};
+
+  private:
+    static void* FeederThreadProc(void* player);
+    void Feed();
+    bool Stopping() const { return m_bStopping.load(std::memory_order_relaxed) != 0; }
+
+    pthread_t m_hThread{};
+    bool m_bThread = false;
+    bool m_bStopped = false;
+    bool m_bRealtime = false; // the thread was created with a real-time policy
+    std::atomic<int32_t> m_bStopping{0};
+};
