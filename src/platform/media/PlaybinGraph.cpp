@@ -20,8 +20,10 @@ namespace {
 
 const char* const kSoundFonts[] = {"/usr/share/sounds/sf2/FluidR3_GM.sf2",
                                    "/usr/share/sounds/sf2/default-GM.sf2"};
-// Building a graph for a MIDI file loads a 140 MB sound font; allow for a slow disk.
+// Building a graph for a MIDI file loads a 140 MB sound font: allow for a slow disk, but
+// give up on a graph that has posted nothing for a while.
 constexpr int kRenderTimeoutMs = 10000;
+constexpr int kQuietTimeoutMs = 2500;
 constexpr guint kPlayFlagAudio = 0x2;
 constexpr guint kPlayFlagSoftVolume = 0x10;
 
@@ -110,15 +112,8 @@ class PlaybinGraph final : public IGraphBuilder,
             return false;
         g_object_set(m_playbin, "uri", uri, nullptr);
         g_free(uri);
-        bool ok = gst_element_set_state(m_playbin, GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE;
-        if (ok) {
-            std::unique_lock<std::mutex> lock(m_lock);
-            ok = m_wake.wait_for(lock, std::chrono::milliseconds(kRenderTimeoutMs), [this] {
-                return m_asyncDone.load(std::memory_order_relaxed) ||
-                       m_error.load(std::memory_order_relaxed) ||
-                       m_eos.load(std::memory_order_relaxed);
-            });
-        }
+        bool ok = gst_element_set_state(m_playbin, GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE &&
+                  WaitUntilReady();
         ok = ok && !m_error.load(std::memory_order_relaxed);
         gint audioStreams = 0;
         if (ok)
@@ -139,6 +134,7 @@ class PlaybinGraph final : public IGraphBuilder,
     }
     bool Stop() override {
         m_eos.store(0, std::memory_order_relaxed);
+        m_seekTargetNs = -1;
         return gst_element_set_state(m_playbin, GST_STATE_READY) != GST_STATE_CHANGE_FAILURE;
     }
     bool GetState(int timeoutMs, FilterState* state, bool* intermediate) override {
@@ -168,8 +164,14 @@ class PlaybinGraph final : public IGraphBuilder,
         if (m_eos.load(std::memory_order_relaxed))
             return GetDuration(units);
         gint64 ns = 0;
-        if (!gst_element_query_position(m_playbin, GST_FORMAT_TIME, &ns) || ns < 0)
-            return false;
+        if (!gst_element_query_position(m_playbin, GST_FORMAT_TIME, &ns) || ns < 0) {
+            // Until a seek has flushed through, the position is where it was sent.
+            if (m_seekTargetNs < 0)
+                return false;
+            ns = m_seekTargetNs;
+        } else {
+            m_seekTargetNs = -1;
+        }
         *units = ns / 100;
         return true;
     }
@@ -181,6 +183,11 @@ class PlaybinGraph final : public IGraphBuilder,
             if (gst_element_query_duration(m_playbin, GST_FORMAT_TIME, &ns) && ns >= 0)
                 m_durationNs = ns;
         }
+        // A stream without a length in its headers (MPEG audio without a VBR header) may
+        // end before the parser has estimated one: its length is then where it ended.
+        if (m_durationNs < 0 && m_eos.load(std::memory_order_relaxed) &&
+            gst_element_query_position(m_playbin, GST_FORMAT_TIME, &ns) && ns >= 0)
+            m_durationNs = ns;
         if (m_durationNs < 0)
             return false;
         *units = m_durationNs / 100;
@@ -203,6 +210,7 @@ class PlaybinGraph final : public IGraphBuilder,
                                      *current * 100))
             return false;
         m_eos.store(0, std::memory_order_relaxed);
+        m_seekTargetNs = *current * 100;
         return true;
     }
 
@@ -234,11 +242,39 @@ class PlaybinGraph final : public IGraphBuilder,
         gst_object_unref(m_playbin);
     }
 
+    // Waits for the graph to preroll or fail. Some demuxers given a cut file neither
+    // finish nor post an error, so the wait also ends when the graph has gone quiet.
+    bool WaitUntilReady() {
+        using Clock = std::chrono::steady_clock;
+        const auto start = Clock::now();
+        auto lastNews = start;
+        int32_t seen = m_messages.load(std::memory_order_relaxed);
+        std::unique_lock<std::mutex> lock(m_lock);
+        for (;;) {
+            if (m_wake.wait_for(lock, std::chrono::milliseconds(100), [this] {
+                    return m_asyncDone.load(std::memory_order_relaxed) ||
+                           m_error.load(std::memory_order_relaxed) ||
+                           m_eos.load(std::memory_order_relaxed);
+                }))
+                return true;
+            auto now = Clock::now();
+            int32_t count = m_messages.load(std::memory_order_relaxed);
+            if (count != seen) {
+                seen = count;
+                lastNews = now;
+            }
+            if (now - lastNews > std::chrono::milliseconds(kQuietTimeoutMs) ||
+                now - start > std::chrono::milliseconds(kRenderTimeoutMs))
+                return false;
+        }
+    }
+
     // Back to an empty graph: streaming threads joined, flags cleared.
     void Reset() {
         gst_element_set_state(m_playbin, GST_STATE_NULL);
         m_rendered = false;
         m_durationNs = -1;
+        m_seekTargetNs = -1;
         m_asyncDone.store(0, std::memory_order_relaxed);
         m_error.store(0, std::memory_order_relaxed);
         m_eos.store(0, std::memory_order_relaxed);
@@ -247,6 +283,7 @@ class PlaybinGraph final : public IGraphBuilder,
     // Runs on whichever thread posts the message.
     static GstBusSyncReply OnBusMessage(GstBus*, GstMessage* msg, gpointer data) {
         auto* self = static_cast<PlaybinGraph*>(data);
+        self->m_messages.fetch_add(1, std::memory_order_relaxed);
         switch (GST_MESSAGE_TYPE(msg)) {
         case GST_MESSAGE_ERROR:
             // An error while playing ends the stream: the position reaches the duration
@@ -286,11 +323,13 @@ class PlaybinGraph final : public IGraphBuilder,
     std::atomic<int32_t> m_error{0};
     std::atomic<int32_t> m_eos{0};
     std::atomic<int32_t> m_durationChanged{0};
-    std::mutex m_lock; // guards nothing but the wait of RenderFile on m_wake
+    std::atomic<int32_t> m_messages{0}; // every message counts as a sign of progress
+    std::mutex m_lock;                  // guards nothing but the wait of RenderFile on m_wake
     std::condition_variable m_wake;
     // Caller's thread only.
     bool m_rendered = false;
     int64_t m_durationNs = -1;
+    int64_t m_seekTargetNs = -1; // last seek, until the graph reports a position again
     long m_volume = 0;
 };
 
