@@ -5,5 +5,9 @@
 // GLib's library constructor allocates a table once, when the library is loaded, and keeps
 // it for the life of the process: only allocations made by load-time constructors are
 // suppressed, so a graph that is not freed is still reported.
-extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
-extern "C" const char* __lsan_default_suppressions() { return "leak:_dl_init\n"; }
+extern "C" const char* __asan_default_options() {
+    return "fast_unwind_on_malloc=0";
+}
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:_dl_init\n";
+}

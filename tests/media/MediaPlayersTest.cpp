@@ -58,6 +58,7 @@ TEST(MediaPlayers, TwoHundredInARowLeaveNothingBehind) {
     const int warm = SettledThreadCount(before);
     for (int i = 10; i < 200; ++i)
         PlayOne(i % 2 ? mp2 : wav, i % 4 < 2);
+    EXPECT_EQ(media::LiveGraphs(), 0);
     const int after = SettledThreadCount(warm);
     EXPECT_LE(after, warm) << "threads: " << before << " before, " << warm << " after 10, " << after
                            << " after 200";

@@ -22,7 +22,12 @@ void MediaShutdown() {
     if (!g_started)
         return;
     g_started = false;
-    gst_deinit();
+    if (LiveGraphs() == 0)
+        gst_deinit();
+}
+
+bool MediaStarted() {
+    return g_started;
 }
 
 double VolumeToGain(long volume) {

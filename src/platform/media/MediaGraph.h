@@ -12,10 +12,15 @@
 namespace media {
 
 // Starts and ends the framework for the process (gst_init / gst_deinit). MediaStartup is
-// called once before the first graph, MediaShutdown once after the last graph is gone; the
-// framework cannot be started again after it.
+// called once before the first graph; the framework cannot be started again after
+// MediaShutdown. A graph still held at shutdown keeps the framework up (it ends with the
+// process), so the program may end without stopping what plays.
 bool MediaStartup();
 void MediaShutdown();
+// True between MediaStartup and MediaShutdown.
+bool MediaStarted();
+// Graphs created and not yet released.
+int LiveGraphs();
 
 enum class Iid { GraphBuilder, MediaControl, MediaEvent, MediaSeeking, BasicAudio };
 

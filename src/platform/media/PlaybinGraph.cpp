@@ -27,6 +27,8 @@ constexpr int kQuietTimeoutMs = 2500;
 constexpr guint kPlayFlagAudio = 0x2;
 constexpr guint kPlayFlagSoftVolume = 0x10;
 
+std::atomic<int32_t> g_liveGraphs{0};
+
 // Gives every fluidsynth decoder playbin creates the installed sound font.
 void OnElementSetup(GstElement*, GstElement* element, gpointer) {
     GstElementFactory* factory = gst_element_get_factory(element);
@@ -47,7 +49,7 @@ class PlaybinGraph final : public IGraphBuilder,
                            public IBasicAudio {
   public:
     static PlaybinGraph* Make() {
-        if (!gst_is_initialized())
+        if (!MediaStarted())
             return nullptr;
         GstElement* playbin = gst_element_factory_make("playbin", nullptr);
         GstElement* audio = gst_element_factory_make("pulsesink", nullptr);
@@ -234,12 +236,14 @@ class PlaybinGraph final : public IGraphBuilder,
         : m_playbin(GST_ELEMENT(gst_object_ref_sink(playbin))),
           m_bus(gst_element_get_bus(m_playbin)) {
         gst_bus_set_sync_handler(m_bus, &PlaybinGraph::OnBusMessage, this, nullptr);
+        g_liveGraphs.fetch_add(1, std::memory_order_relaxed);
     }
     ~PlaybinGraph() override {
         gst_element_set_state(m_playbin, GST_STATE_NULL); // joins the streaming threads
         gst_bus_set_sync_handler(m_bus, nullptr, nullptr, nullptr);
         gst_object_unref(m_bus);
         gst_object_unref(m_playbin);
+        g_liveGraphs.fetch_sub(1, std::memory_order_relaxed);
     }
 
     // Waits for the graph to preroll or fail. Some demuxers given a cut file neither
@@ -334,6 +338,10 @@ class PlaybinGraph final : public IGraphBuilder,
 };
 
 } // namespace
+
+int LiveGraphs() {
+    return g_liveGraphs.load(std::memory_order_relaxed);
+}
 
 IGraphBuilder* CreateFilterGraph() {
     // The one reference Make() returns becomes the caller's.
