@@ -29,7 +29,8 @@ struct Played {
     bool rendered = false;
     double duration = -1;
     double endPosition = -1;
-    double seekedTo = -1; // position read right after the seek
+    double seekedTo = -1;    // position read right after the seek
+    bool pastLength = false; // a position beyond the length was reported
     std::vector<double> left;
 };
 
@@ -58,6 +59,8 @@ Played PlayThrough(const std::string& path, const PlayOptions& o = {}) {
             double pos = -1;
             player.GetCurrentPosition(pos);
             player.GetDuration(p.duration); // MPEG audio may know it only after a while
+            if (p.duration >= 0 && pos > p.duration)
+                p.pastLength = true;
             double end = o.stopAfter >= 0 ? o.stopAfter : p.duration;
             if (o.seekTo >= 0 && !seeked && pos >= o.seekAt) {
                 seeked = true;
@@ -117,6 +120,7 @@ TEST_F(MediaPlayback, EveryFormatIsHeardAtItsPitchForItsLength) {
         EXPECT_GT(p.endPosition, 0.0);
         EXPECT_NEAR(p.duration, f.seconds, 0.1);
         EXPECT_EQ(p.endPosition, p.duration); // the end of the stream is the duration
+        EXPECT_FALSE(p.pastLength);
         Audible a = FindAudible(p.left);
         ASSERT_GE(a.first, 0) << "nothing was heard";
         EXPECT_GT(a.level, 300);

@@ -175,6 +175,11 @@ class PlaybinGraph final : public IGraphBuilder,
             m_seekTargetNs = -1;
         }
         *units = ns / 100;
+        // Never past the length: an estimated length (MPEG audio) may fall short of the
+        // stream, and the caller recognises the end by the position reaching the length.
+        int64_t length = 0;
+        if (GetDuration(&length) && *units > length)
+            *units = length;
         return true;
     }
     bool GetDuration(int64_t* units) override {
