@@ -21,7 +21,7 @@ PACKAGES=(
   # fonts the skin asks for (Song face for 宋体, a condensed display face for Impact)
   fonts-arphic-uming fonts-wqy-zenhei fonts-bebas-neue fonts-dejavu-core
   # end-to-end and fixture tools
-  xvfb xauth xdotool x11-utils imagemagick lame sox mpg123 madplay procps
+  xvfb xauth xdotool x11-utils imagemagick lame sox mpg123 madplay procps xxd
 )
 
 missing=()

@@ -1,0 +1,139 @@
+#include "engine/MediaPlayer.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+// Length of a UTF-8 string in UTF-16 code units (bytes that are not valid UTF-8 count one
+// each), the unit of the framework's path limit.
+size_t WideLength(const char* s) {
+    size_t n = 0;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(s); *p; ++p) {
+        if ((*p & 0xC0) == 0x80)
+            continue;            // continuation byte
+        n += *p >= 0xF0 ? 2 : 1; // four-byte sequences need a surrogate pair
+    }
+    return n;
+}
+
+template <class T> void ReleaseIfHeld(T*& p) {
+    if (p) {
+        p->Release();
+        p = nullptr;
+    }
+}
+
+} // namespace
+
+CMediaPlayer::CMediaPlayer()
+    : m_pBasicAudio(nullptr), m_pMediaSeeking(nullptr), m_pMediaEvent(nullptr),
+      m_pMediaControl(nullptr), m_pGraphBuilder(nullptr) {}
+
+CMediaPlayer::~CMediaPlayer() {
+    ReleaseAll();
+}
+
+void CMediaPlayer::ReleaseAll() {
+    ReleaseIfHeld(m_pMediaControl);
+    ReleaseIfHeld(m_pMediaEvent);
+    ReleaseIfHeld(m_pMediaSeeking);
+    ReleaseIfHeld(m_pBasicAudio);
+    ReleaseIfHeld(m_pGraphBuilder);
+}
+
+bool CMediaPlayer::CreateGraph() {
+    if (m_pGraphBuilder)
+        return false;
+    m_pGraphBuilder = media::CreateFilterGraph();
+    if (!m_pGraphBuilder)
+        return false;
+    // Only the last answer decides the result; the others leave their pointer null on failure.
+    media::QueryAs(m_pGraphBuilder, media::Iid::MediaControl, &m_pMediaControl);
+    media::QueryAs(m_pGraphBuilder, media::Iid::MediaEvent, &m_pMediaEvent);
+    media::QueryAs(m_pGraphBuilder, media::Iid::MediaSeeking, &m_pMediaSeeking);
+    return media::QueryAs(m_pGraphBuilder, media::Iid::BasicAudio, &m_pBasicAudio);
+}
+
+bool CMediaPlayer::RenderFile(const char* path) {
+    if (!m_pGraphBuilder || !path)
+        return false;
+    if (WideLength(path) + 1 > static_cast<size_t>(kMaxPath))
+        return false;
+    return m_pGraphBuilder->RenderFile(path);
+}
+
+bool CMediaPlayer::QueryState(media::FilterState want) {
+    if (!m_pGraphBuilder || !m_pMediaControl)
+        return false;
+    // A state still changing counts: only the state it reports decides.
+    media::FilterState state = media::FilterState::Stopped;
+    return m_pMediaControl->GetState(kStateTimeoutMs, &state) && state == want;
+}
+
+bool CMediaPlayer::IsRunning() {
+    return QueryState(media::FilterState::Running);
+}
+
+bool CMediaPlayer::IsStopped() {
+    return QueryState(media::FilterState::Stopped);
+}
+
+bool CMediaPlayer::Play() {
+    if (!m_pGraphBuilder || !m_pMediaControl)
+        return false;
+    if (IsRunning())
+        return true;
+    return m_pMediaControl->Run();
+}
+
+bool CMediaPlayer::Stop() {
+    if (!m_pGraphBuilder || !m_pMediaControl)
+        return false;
+    if (IsStopped())
+        return true;
+    return m_pMediaControl->Stop();
+}
+
+bool CMediaPlayer::GetCurrentPosition(double& seconds) {
+    if (!m_pMediaSeeking)
+        return false;
+    int64_t units = 0;
+    if (!m_pMediaSeeking->GetCurrentPosition(&units))
+        return false;
+    seconds = units * 1e-7;
+    return true;
+}
+
+bool CMediaPlayer::GetDuration(double& seconds) {
+    if (!m_pMediaSeeking)
+        return false;
+    int64_t units = 0;
+    if (!m_pMediaSeeking->GetDuration(&units))
+        return false;
+    seconds = units * 1e-7;
+    return true;
+}
+
+bool CMediaPlayer::SetCurrentPosition(double seconds) {
+    if (!m_pMediaSeeking)
+        return false;
+    int64_t current = static_cast<int64_t>(std::trunc(seconds * 10000000));
+    return m_pMediaSeeking->SetPositions(
+        &current, media::AM_SEEKING_AbsolutePositioning | media::AM_SEEKING_SeekToKeyFrame, nullptr,
+        media::AM_SEEKING_NoPositioning);
+}
+
+bool CMediaPlayer::SetVolume(long volume) {
+    if (!m_pBasicAudio)
+        return false;
+    return m_pBasicAudio->put_Volume(volume);
+}
+
+long CMediaPlayer::GetVolume() {
+    if (!m_pBasicAudio)
+        return 0;
+    long volume = 0;
+    m_pBasicAudio->get_Volume(&volume); // the preset 0 stands when the call fails
+    return volume;
+}

@@ -1,0 +1,55 @@
+// Plays a file that is not an MP3 (wave, Windows Media, MIDI, MPEG Layer I/II) through the
+// media graph: builds the graph for the file, runs and stops it, and converts positions
+// between the graph's 100 ns units and seconds. All decoding and output happen in the graph.
+//
+// Threads: every call comes from the user-interface thread; the graph plays on threads of
+// its own. No call blocks longer than the 10 ms state query, except RenderFile, which waits
+// a bounded time for the graph to be ready.
+#pragma once
+
+#include "platform/media/MediaGraph.h"
+
+class CMediaPlayer {
+  public:
+    CMediaPlayer();
+    CMediaPlayer(const CMediaPlayer&) = delete;
+    CMediaPlayer& operator=(const CMediaPlayer&) = delete;
+
+    // Releases every interface held (in the reverse order of their use: control, event,
+    // seeking, audio, and the graph last).
+    virtual void ReleaseAll();
+    virtual ~CMediaPlayer();
+    // Creates the graph and asks it for its other interfaces; false if a graph exists or the
+    // framework cannot make one. The result is whether the audio interface was obtained.
+    virtual bool CreateGraph();
+
+    // Builds the graph for `path` (UTF-8, as given). A path longer than the framework's
+    // 259 characters is refused.
+    bool RenderFile(const char* path);
+    bool IsRunning();
+    bool IsStopped();
+    // True at once when already running (or stopped); otherwise starts (or stops) the graph.
+    bool Play();
+    bool Stop();
+    // Seconds; a failed query leaves `seconds` unchanged.
+    bool GetCurrentPosition(double& seconds);
+    bool GetDuration(double& seconds);
+    // Key-frame seek to trunc(seconds × 10000000) units.
+    bool SetCurrentPosition(double seconds);
+    // Hundredths of a decibel: 0 full, -10000 silent.
+    bool SetVolume(long volume);
+    // 0 without the audio interface.
+    long GetVolume();
+
+    static constexpr int kMaxPath = 260; // wide characters, terminator included
+    static constexpr int kStateTimeoutMs = 10;
+
+  protected:
+    bool QueryState(media::FilterState want);
+
+    media::IBasicAudio* m_pBasicAudio;
+    media::IMediaSeeking* m_pMediaSeeking;
+    media::IMediaEvent* m_pMediaEvent;
+    media::IMediaControl* m_pMediaControl;
+    media::IGraphBuilder* m_pGraphBuilder;
+};
