@@ -1,0 +1,39 @@
+// Mouse cursors: the program's cursor resources and the standard shapes.
+//
+// Contract kept: a window shows the shape its OnSetCursor handler sets with SetCursor while
+// the pointer moves over it; when the handler returns FALSE the window's default (arrow)
+// shape comes back. Cursors loaded here live as long as the program and are never freed.
+#pragma once
+
+#include "platform/ui/WinTypes.h"
+
+#include <QCursor>
+
+class QWidget;
+
+struct CursorData {
+    QCursor cursor;
+};
+using HCURSOR = const CursorData*;
+
+constexpr UINT IDC_ARROW = 32512;
+constexpr UINT IDC_HAND = 32649;
+constexpr UINT IDC_SIZENS = 32645;
+
+// Cursor resource `id` with its hot spot; null when there is none.
+HCURSOR LoadCursorResource(UINT id);
+// One of the standard shapes (IDC_ARROW, IDC_HAND, IDC_SIZENS); null for others.
+HCURSOR LoadStandardCursor(UINT idc);
+// Shows `cursor` over the window whose OnSetCursor is running (null: the arrow); returns
+// the cursor set before.
+HCURSOR SetCursor(HCURSOR cursor);
+
+// Inside the layer: names the window whose OnSetCursor runs.
+class CursorScope {
+  public:
+    explicit CursorScope(QWidget* w);
+    ~CursorScope();
+
+  private:
+    QWidget* m_prev;
+};

@@ -1,0 +1,249 @@
+#include "platform/ui/GdiObjects.h"
+
+#include "platform/ui/Dc.h"
+#include "platform/ui/Resources.h"
+
+#include <QFontMetricsF>
+#include <algorithm>
+#include <cmath>
+
+// ---- bitmaps -------------------------------------------------------------------------------
+
+HBITMAP LoadBitmapResource(UINT id) {
+    const BitmapRes* r = res::FindBitmap(id);
+    if (!r)
+        return nullptr;
+    QImage img(QString::fromUtf8(r->file));
+    if (img.isNull())
+        return nullptr;
+    auto* b = new GdiBitmap;
+    b->bitsPixel = r->bitsPixel;
+    if (r->bitsPixel == 1) {
+        b->image = img.convertToFormat(QImage::Format_Mono);
+        b->image.setColorTable({0xff000000u, 0xffffffffu});
+    } else {
+        b->image = img.convertToFormat(QImage::Format_RGB32);
+    }
+    return b;
+}
+
+HBITMAP CreateBitmap(int w, int h, UINT planes, UINT bitsPixel) {
+    if (w <= 0 || h <= 0 || planes != 1 || w > 16384 || h > 16384)
+        return nullptr;
+    auto* b = new GdiBitmap;
+    b->bitsPixel = static_cast<int>(bitsPixel);
+    if (bitsPixel == 1) {
+        b->image = QImage(w, h, QImage::Format_Mono);
+        b->image.setColorTable({0xff000000u, 0xffffffffu});
+        b->image.fill(0);
+    } else {
+        b->image = QImage(w, h, QImage::Format_RGB32);
+        b->image.fill(0xff000000u);
+    }
+    if (b->image.isNull()) {
+        delete b;
+        return nullptr;
+    }
+    return b;
+}
+
+int GetObject(HBITMAP h, int size, BITMAP* out) {
+    if (!h || !out || size < static_cast<int>(sizeof(BITMAP)))
+        return 0;
+    out->bmType = 0;
+    out->bmWidth = h->image.width();
+    out->bmHeight = h->image.height();
+    out->bmPlanes = 1;
+    out->bmBitsPixel = static_cast<WORD>(h->bitsPixel);
+    out->bmWidthBytes = ((h->image.width() * h->bitsPixel + 15) / 16) * 2;
+    out->bmBits = nullptr;
+    return sizeof(BITMAP);
+}
+
+BOOL DeleteObject(HBITMAP h) {
+    if (!h || h->selectedIn)
+        return FALSE;
+    delete h;
+    return TRUE;
+}
+
+BOOL CBitmap::LoadBitmap(UINT id) {
+    DeleteObject();
+    m_hObject = LoadBitmapResource(id);
+    return m_hObject != nullptr;
+}
+
+BOOL CBitmap::CreateBitmap(int w, int h, UINT planes, UINT bitsPixel, const void* bits) {
+    DeleteObject();
+    m_hObject = ::CreateBitmap(w, h, planes, bitsPixel);
+    if (m_hObject && bits && bitsPixel == 1) {
+        // Rows of 1-bit pixels, each padded to a 16-bit boundary, most significant bit first.
+        const auto* src = static_cast<const uint8_t*>(bits);
+        int stride = ((w + 15) / 16) * 2;
+        for (int y = 0; y < h; ++y)
+            std::copy(src + y * stride, src + y * stride + (w + 7) / 8,
+                      m_hObject->image.scanLine(y));
+    }
+    return m_hObject != nullptr;
+}
+
+BOOL CBitmap::CreateCompatibleBitmap(CDC* dc, int w, int h) {
+    DeleteObject();
+    bool mono = dc && dc->IsMonochrome();
+    m_hObject = ::CreateBitmap(w, h, 1, mono ? 1 : 32);
+    if (m_hObject && !mono)
+        m_hObject->bitsPixel = 32;
+    return m_hObject != nullptr;
+}
+
+BOOL CBitmap::Attach(HBITMAP h) {
+    DeleteObject();
+    m_hObject = h;
+    return h != nullptr;
+}
+
+HBITMAP CBitmap::Detach() {
+    HBITMAP h = m_hObject;
+    m_hObject = nullptr;
+    return h;
+}
+
+BOOL CBitmap::DeleteObject() {
+    if (!m_hObject)
+        return FALSE;
+    if (!::DeleteObject(m_hObject))
+        return FALSE;
+    m_hObject = nullptr;
+    return TRUE;
+}
+
+// ---- fonts -------------------------------------------------------------------------------
+
+int PointsToPixels(int point) {
+    return (point * 96 + 36) / 72;
+}
+
+QStringList SubstituteFaces(const std::string& face) {
+    static const struct {
+        const char* face;
+        const char* families[5];
+    } kTable[] = {
+        {"宋体",
+         {"AR PL UMing CN", "AR PL UMing TW", "Noto Serif CJK SC", "WenQuanYi Zen Hei", nullptr}},
+        {"SimSun",
+         {"AR PL UMing CN", "AR PL UMing TW", "Noto Serif CJK SC", "WenQuanYi Zen Hei", nullptr}},
+        {"新宋体",
+         {"AR PL UMing CN", "AR PL UMing TW", "Noto Serif CJK SC", "WenQuanYi Zen Hei", nullptr}},
+        {"Impact", {"Bebas Neue", "DejaVu Sans Condensed", nullptr}},
+        {"System", {"DejaVu Sans", "WenQuanYi Zen Hei", nullptr}},
+        {"MS Shell Dlg", {"DejaVu Sans", "WenQuanYi Zen Hei", nullptr}},
+    };
+    QStringList out;
+    for (const auto& e : kTable) {
+        if (face == e.face) {
+            for (const char* f : e.families)
+                if (f)
+                    out << QString::fromUtf8(f);
+            break;
+        }
+    }
+    if (out.isEmpty() && !face.empty())
+        out << QString::fromStdString(face);
+    out << QStringLiteral("DejaVu Sans") << QStringLiteral("WenQuanYi Zen Hei");
+    return out;
+}
+
+BOOL CFont::CreateFontIndirect(const LOGFONT* lf) {
+    if (!lf)
+        return FALSE;
+    m_lf = *lf;
+    QFont f;
+    f.setFamilies(SubstituteFaces(lf->lfFaceName));
+    f.setStyleStrategy(lf->lfQuality == NONANTIALIASED_QUALITY ? QFont::NoAntialias
+                                                               : QFont::PreferDefault);
+    if (lf->lfWeight > 0)
+        f.setWeight(static_cast<QFont::Weight>(std::clamp<int>(lf->lfWeight, 1, 1000)));
+    f.setItalic(lf->lfItalic != 0);
+    f.setUnderline(lf->lfUnderline != 0);
+    f.setStrikeOut(lf->lfStrikeOut != 0);
+    int px = 12;
+    if (lf->lfHeight < 0) {
+        px = -lf->lfHeight;
+    } else if (lf->lfHeight > 0) {
+        // A positive height is the cell height (ascent + descent): scale from a probe size.
+        QFont probe = f;
+        probe.setPixelSize(100);
+        qreal cell = QFontMetricsF(probe).height();
+        px = cell > 0 ? std::max(1, static_cast<int>(std::lround(lf->lfHeight * 100.0 / cell)))
+                      : lf->lfHeight;
+    }
+    f.setPixelSize(std::min(px, 2000));
+    if (lf->lfWidth > 0) {
+        qreal avg = QFontMetricsF(f).averageCharWidth();
+        if (avg > 0)
+            f.setStretch(
+                std::clamp(static_cast<int>(std::lround(100.0 * lf->lfWidth / avg)), 1, 4000));
+    }
+    m_qfont = f;
+    m_valid = true;
+    return TRUE;
+}
+
+BOOL CFont::CreatePointFont(int pointSize10, const std::string& face) {
+    LOGFONT lf;
+    lf.lfHeight = -((pointSize10 * 96 + 360) / 720);
+    lf.lfFaceName = face;
+    return CreateFontIndirect(&lf);
+}
+
+BOOL CFont::DeleteObject() {
+    bool was = m_valid;
+    m_valid = false;
+    return was;
+}
+
+int CFont::GetLogFont(LOGFONT* out) const {
+    if (!out || !m_valid)
+        return 0;
+    *out = m_lf;
+    return sizeof(LOGFONT);
+}
+
+const CFont& DefaultGuiFont() {
+    static const CFont* font = [] {
+        auto* f = new CFont;
+        f->CreatePointFont(90, "宋体");
+        return f;
+    }();
+    return *font;
+}
+
+// ---- pens --------------------------------------------------------------------------------
+
+BOOL CPen::CreatePen(int style, int width, COLORREF colour) {
+    m_style = style;
+    m_width = std::max(1, width);
+    m_colour = colour;
+    return TRUE;
+}
+
+// ---- system colours ------------------------------------------------------------------------
+
+COLORREF GetSysColor(int index) {
+    switch (index) {
+    case COLOR_WINDOW:
+        return RGB(255, 255, 255);
+    case COLOR_WINDOWTEXT:
+        return RGB(0, 0, 0);
+    case COLOR_HIGHLIGHT:
+        return RGB(0, 120, 215);
+    case COLOR_HIGHLIGHTTEXT:
+        return RGB(255, 255, 255);
+    case COLOR_BTNFACE:
+        return RGB(240, 240, 240);
+    case COLOR_BTNTEXT:
+        return RGB(0, 0, 0);
+    default:
+        return RGB(0, 0, 0);
+    }
+}

@@ -1,0 +1,91 @@
+// The window layer of Melodeck: what the program's windows stand on.
+//
+// Our windows are written the way their design describes them: dialog classes made from
+// numbered templates, controls bound by id, a message map per window, timers with ids,
+// device contexts with BitBlt and DrawText, popup menus loaded from menu resources. This
+// layer provides exactly those pieces, with their familiar names, over Qt 6 Widgets. It is
+// not an emulation of anything larger: only what the windows call on is here.
+//
+// Start here
+//   #include "platform/ui/Platform.h"
+//   A QApplication must exist (the program makes one at start; tests use the offscreen
+//   platform: QT_QPA_PLATFORM=offscreen). Everything runs on the Qt GUI thread.
+//
+// Files
+//   WinTypes.h   RECT/CRect, POINT/CPoint, COLORREF and RGB(), WPARAM/LPARAM, the message
+//                numbers (WM_COMMAND, WM_TIMER, WM_USER, the program's own WM_SLIDER_MOVING
+//                = WM_USER+9425, WM_SLIDER_MOVED, WM_TRAY_NOTIFY = WM_USER+10,
+//                WM_PLAYLIST_PLAY = WM_USER+11, WM_PLAYING_ITEM_MOVED = WM_USER+14),
+//                styles, virtual keys, raster operations, DT_ flags, GetSysColor.
+//   GdiObjects.h CBitmap / HBITMAP (colour or monochrome; LoadBitmapResource(id)), CFont and
+//                LOGFONT (with the face substitutions "宋体" -> UMing, "Impact" -> Bebas
+//                Neue), CPen.
+//   Dc.h         CDC: BitBlt (SRCCOPY, SRCAND, SRCPAINT, SRCINVERT, with the colour <->
+//                monochrome rules that transparency masks rely on), memory DCs
+//                (CreateCompatibleDC + SelectObject), CreateCompatibleBitmap,
+//                StretchDIBits of a 24-bit DIB, FillSolidRect, DrawFocusRect, Get/SetPixel,
+//                MoveTo/LineTo, text and background colours and mode, DrawText with DT_
+//                flags. CPaintDC for OnPaint, CClientDC (or GetDC/ReleaseDC) elsewhere.
+//   Wnd.h        CWnd: create, destroy, show, move, rectangles, coordinates, focus, capture,
+//                timers (SetTimer/KillTimer, 15 ms minimum), SendMessage/PostMessage, the
+//                message map (MapCommand / MapMessage), the On* handlers that input and
+//                painting arrive as, SetWindowAlpha, always on top, dragging by the
+//                background (post WM_NCLBUTTONDOWN with HTCAPTION), dropped files
+//                (WM_DROPFILES + DragQueryFile), PumpWaitingMessages, PostQuitMessage.
+//   Controls.h   CStatic, CButton (owner-drawn through DrawItem with BS_OWNERDRAW), CEdit.
+//   Dialog.h     CDialog: Create (modeless) / DoModal from a template id, OnInitDialog,
+//                DoDataExchange with DDX_Control / DDX_Text, OnOK / OnCancel, dialog units.
+//   Menu.h       CMenuKit (the popup-menu kit): LoadMenu(id), GetSubMenu(0), CheckMenuItem
+//                by command, TrackPopupMenu returning the command or sending it.
+//   Accel.h      accelerator tables (LoadAccelerators, TranslateAccelerator).
+//   Cursor.h     cursor resources and standard shapes, SetCursor inside OnSetCursor.
+//   Tooltip.h    CToolTipCtrl.
+//   MessageBox.h AfxMessageBox with an OK button.
+//   Resources.h  the shapes of the resource tables and their look-ups (res/ holds them;
+//                res/ResourceIds.h names every id and command).
+//
+// A window in four steps
+//   class CDemoDlg : public CDialog {
+//     public:
+//       CDemoDlg() : CDialog(IDD_PLAYLIST) {
+//           MapCommand(IDC_CLOSE, &CDemoDlg::OnClose);          // the message map
+//           MapMessage(WM_SLIDER_MOVING, &CDemoDlg::OnSliderMoving);
+//       }
+//     protected:
+//       void DoDataExchange() override { DDX_Control(IDC_ADD, m_btnAdd); } // bind by id
+//       BOOL OnInitDialog() override {
+//           CDialog::OnInitDialog();                             // binds the controls
+//           m_btnAdd.MoveWindow(10, 343, 28, 17);
+//           SetTimer(1, 20);                                     // OnTimer(1) every 20 ms
+//           return TRUE;
+//       }
+//       void OnPaint() override {
+//           CPaintDC dc(this);
+//           CBitmap bmp;
+//           bmp.LoadBitmap(IDB_PLAYLIST);
+//           CDC mem;
+//           mem.CreateCompatibleDC(&dc);
+//           CBitmap* old = mem.SelectObject(&bmp);
+//           dc.BitBlt(0, 0, 362, 362, &mem, 0, 0, SRCCOPY);
+//           mem.SelectObject(old);
+//       }
+//       void OnClose() { ... }
+//       LRESULT OnSliderMoving(WPARAM id, LPARAM pos) { ...; return 0; }
+//       CButton m_btnAdd;  // declare child members after anything they are children of
+//   };
+//   CDemoDlg dlg; dlg.Create(IDD_PLAYLIST, &mainWindow);  // or dlg.DoModal()
+//
+// Painting model: every window keeps its own pixels. Invalidate() asks for OnPaint, which
+// draws on them through a CPaintDC; a CClientDC draws on them at any time and the result
+// is shown at once. A child's pixels start as a copy of its parent's pixels under it, so a
+// control can read "what is behind it" from its parent with a CClientDC of the parent.
+#pragma once
+
+#include "platform/ui/Controls.h"
+#include "platform/ui/Cursor.h"
+#include "platform/ui/Dc.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/GdiObjects.h"
+#include "platform/ui/Resources.h"
+#include "platform/ui/WinTypes.h"
+#include "platform/ui/Wnd.h"

@@ -1,0 +1,101 @@
+// skingen OUTDIR: draws every skin bitmap into OUTDIR/bitmaps (BMP files named
+// <id>_<name>.bmp at the depth the resources list), the icon into OUTDIR/icons and the
+// drag cursor into OUTDIR/cursors.
+#include "Art.h"
+#include "BmpWriter.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <cstdio>
+#include <functional>
+
+using art::Sign;
+
+namespace {
+
+struct Output {
+    int id;
+    const char* name;
+    int bitsPerPixel;
+    std::function<QImage()> draw;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: skingen OUTDIR\n");
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv); // fonts for the lettering
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    const Output outputs[] = {
+        {129, "main", 24, [] { return art::MainSkin(); }},
+        {130, "close_hot", 24, [] { return art::Face(43, 17, true, false, Sign::Cross); }},
+        {131, "close", 24, [] { return art::Face(43, 17, false, false, Sign::Cross); }},
+        {133, "min_hot", 24, [] { return art::Face(28, 17, true, true, Sign::Bar); }},
+        {134, "min", 24, [] { return art::Face(28, 17, false, false, Sign::Bar); }},
+        {135, "box_hot", 24, [] { return art::Face(26, 17, true, true, Sign::Box); }},
+        {139, "box", 24, [] { return art::Face(26, 17, false, false, Sign::Box); }},
+        {141, "next", 24, [] { return art::White(16, 16); }},
+        {142, "next_hot", 24, [] { return art::HotSign(16, 16, Sign::Next); }},
+        {143, "menu_hot", 24, [] { return art::Face(28, 17, true, false, Sign::Disc); }},
+        {144, "menu", 24, [] { return art::Face(28, 17, false, false, Sign::Disc); }},
+        {145, "stop", 24, [] { return art::White(16, 16); }},
+        {146, "pause_hot", 24, [] { return art::DarkSign(16, 21, Sign::Pause, true); }},
+        {147, "pause", 24, [] { return art::DarkSign(16, 21, Sign::Pause, false); }},
+        {148, "play_hot", 24, [] { return art::HotSign(16, 16, Sign::Play); }},
+        {149, "play", 24, [] { return art::White(16, 16); }},
+        {150, "prev_hot", 24, [] { return art::HotSign(16, 16, Sign::Prev); }},
+        {151, "prev", 24, [] { return art::White(16, 16); }},
+        {152, "stop_hot", 24, [] { return art::HotSign(16, 16, Sign::Stop); }},
+        {165, "eq", 24, [] { return art::White(16, 14); }},
+        {166, "eq_hot", 24, [] { return art::DarkSign(16, 14, Sign::Bars, true); }},
+        {175, "toolbar", 24, [] { return art::Toolbar(); }},
+        {181, "emblem", 32, [] { return art::Emblem(48); }},
+        {185, "transport_strip", 24, [] { return art::TransportStrip(); }},
+        {188, "seek", 24, [] { return art::SeekGroove(false); }},
+        {189, "seek_active", 24, [] { return art::SeekGroove(true); }},
+        {190, "volume_active", 24, [] { return art::VolumeBars(true); }},
+        {191, "volume", 24, [] { return art::VolumeBars(false); }},
+        {195, "playlist", 24, [] { return art::PlaylistSkin(); }},
+        {197, "add_hot", 24, [] { return art::Face(28, 17, true, false, Sign::Plus); }},
+        {198, "add", 24, [] { return art::Face(28, 17, false, false, Sign::Plus); }},
+        {199, "del_hot", 24, [] { return art::Face(28, 17, true, true, Sign::Minus); }},
+        {200, "del", 24, [] { return art::Face(28, 17, false, false, Sign::Minus); }},
+        {201, "list_hot", 24, [] { return art::ListSign(true); }},
+        {202, "list", 24, [] { return art::ListSign(false); }},
+        {203, "listmenu_hot", 24, [] { return art::Face(28, 17, true, false, Sign::List); }},
+        {204, "listmenu", 24, [] { return art::Face(28, 17, false, false, Sign::List); }},
+    };
+    QDir dir(out);
+    for (const char* sub : {"bitmaps", "icons", "cursors"})
+        dir.mkpath(QString::fromLatin1(sub));
+    int failures = 0;
+    for (const Output& o : outputs) {
+        const QString path =
+            out + QStringLiteral("/bitmaps/%1_%2.bmp").arg(o.id).arg(QString::fromLatin1(o.name));
+        if (!WriteBmp(o.draw(), o.bitsPerPixel, path)) {
+            std::fprintf(stderr, "skingen: cannot write %s\n", qPrintable(path));
+            ++failures;
+        }
+    }
+    // Icon 128 in two sizes (256 colours), and cursor 106.
+    const struct {
+        QImage image;
+        const char* file;
+    } extras[] = {
+        {art::Emblem(48).convertToFormat(QImage::Format_Indexed8, Qt::ThresholdAlphaDither),
+         "/icons/128_icon48.png"},
+        {art::Emblem(32).convertToFormat(QImage::Format_Indexed8, Qt::ThresholdAlphaDither),
+         "/icons/128_icon32.png"},
+        {art::DragCursor(), "/cursors/106_drag.png"},
+    };
+    for (const auto& e : extras)
+        if (!e.image.save(out + QString::fromLatin1(e.file), "PNG")) {
+            std::fprintf(stderr, "skingen: cannot write %s\n", e.file);
+            ++failures;
+        }
+    return failures ? 1 : 0;
+}
