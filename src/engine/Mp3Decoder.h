@@ -1,0 +1,89 @@
+// MP3 stream decoder: one file, first frame to last, into 16-bit stereo PCM through libmad.
+//
+// Threads: Open, Close, construction and destruction run on the user-interface thread;
+// DecodeFrame, ReadPcm and FillBuffer run on the feeder thread only, once Open has returned.
+// The values other threads read while the feeder runs are the std::atomic<int32_t> fields
+// (relaxed): open flag, elapsed seconds, estimated duration, end of stream, band values.
+// m_Frame may be read by the user-interface thread after Open and before the feeder starts.
+#pragma once
+
+#include "spectrum/SpectrumAnalyzer.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mad.h>
+
+class CMp3Decoder {
+  public:
+    static constexpr unsigned kInputSize = 40960; // file bytes per refill
+    static constexpr unsigned kRingSize = 8192;   // PCM ring, 4 bytes per sample frame
+
+    CMp3Decoder();
+    ~CMp3Decoder();
+    CMp3Decoder(const CMp3Decoder&) = delete;
+    CMp3Decoder& operator=(const CMp3Decoder&) = delete;
+
+    // Opens the file, skips an ID3v2 tag and junk, decodes the first frame into the ring and
+    // estimates the length. Success shows as m_bOpen == 1; a file that cannot be read or in
+    // which no frame decodes leaves the decoder closed.
+    void Open(const char* path);
+    void Close();
+    // One decoding step: refill the input if libmad asked for more, decode one frame and
+    // append its PCM to the ring. Only called while the ring is empty.
+    void DecodeFrame();
+    // Copies up to n bytes of PCM from the ring, or n bytes of silence when none is at hand.
+    unsigned ReadPcm(char* dst, unsigned n);
+    // Delivers exactly n bytes, decoding as needed; nothing unless open.
+    void FillBuffer(char* dst, unsigned n);
+
+    // libmad fixed-point sample to 16 bits: clipped to +-32767 at full scale, otherwise an
+    // arithmetic shift (rounds towards minus infinity).
+    static int16_t Convert(mad_fixed_t s) {
+        if (s >= MAD_F_ONE)
+            return 32767;
+        if (s <= -MAD_F_ONE)
+            return -32767;
+        return int16_t(s >> 13);
+    }
+
+    int Frames() const { return m_nFrames.load(std::memory_order_relaxed); }
+    int State() const { return m_nState.load(std::memory_order_relaxed); }
+    uint32_t FileSize() const { return m_dwFileSize; }
+    uint32_t AudioStart() const { return m_nAudioStart; } // T: past the ID3v2 tag
+    uint32_t JunkBytes() const { return m_nJunk; }        // K: skipped before the first sync
+    uint32_t VbrFrames() const { return m_nVbrFrames; }   // from a Xing/Info/VBRI header
+
+    // Shared with the user-interface thread (relaxed atomics).
+    std::atomic<int32_t> m_bOpen{0};
+    std::atomic<int32_t> m_nElapsed{0};     // whole seconds of m_Timer
+    std::atomic<int32_t> m_nDuration{0};    // estimated length in whole seconds; 0 when unknown
+    std::atomic<int32_t> m_bEndOfStream{0}; // last frame output and the ring emptied
+    std::atomic<int32_t> m_nBands[64];      // 0..42 written by the feeder, 0..31 drawn
+    std::atomic<int32_t> m_nState{0};       // 0 opened, 1 a frame was output, 2 reading failed
+    std::atomic<int32_t> m_nFrames{0};      // frames output since Open
+
+    struct mad_frame m_Frame; // header of the last decoded frame
+    CSpectrumAnalyzer m_Analyzer;
+
+  private:
+    bool FindFirstSync(uint64_t from, uint64_t* at);
+    void EstimateDuration();
+    uint32_t ReadVbrFrameCount(const unsigned char* frame, size_t len) const;
+    bool HasId3v1() const;
+
+    unsigned char m_InBuf[kInputSize + MAD_BUFFER_GUARD];
+    int m_hFile = -1;
+    uint32_t m_dwFileSize = 0;
+    uint32_t m_nAudioStart = 0;
+    uint32_t m_nJunk = 0;
+    uint32_t m_nVbrFrames = 0;
+    bool m_bPastEnd = false;   // the end of the file was handed to libmad since the last frame
+    bool m_bInputDone = false; // and libmad asked for more: no further frame can come
+    struct mad_stream m_Stream;
+    struct mad_synth m_Synth;
+    mad_timer_t m_Timer;
+    unsigned char m_Ring[kRingSize];
+    unsigned char* m_pWrite = m_Ring;
+    unsigned char* m_pRead = m_Ring;
+    unsigned char* m_pRingEnd = m_Ring + kRingSize;
+};
