@@ -212,6 +212,10 @@ class CWnd {
     virtual void OnSetFocus(CWnd*) {}
     virtual void OnKillFocus(CWnd*) {}
     virtual void OnEnable(BOOL) {}
+    // WM_SHOWWINDOW: the window becomes visible on screen (show TRUE) or stops being so
+    // (FALSE): shown or hidden itself or with an ancestor, or its top-level window
+    // minimised (status SW_PARENTCLOSING) or restored (SW_PARENTOPENING).
+    virtual void OnShowWindow(BOOL, UINT) {}
     virtual void OnSize(UINT, int, int) {}
     virtual void OnMove(int, int) {}
     virtual void OnTimer(UINT_PTR) {}

@@ -7,6 +7,8 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QShowEvent>
+#include <QHideEvent>
 #include <QPainter>
 #include <QTimerEvent>
 #include <QUrl>
@@ -250,6 +252,18 @@ void WndWidget::changeEvent(QEvent* e) {
     if (m_owner && e->type() == QEvent::EnabledChange)
         m_owner->OnEnable(isEnabled());
     QWidget::changeEvent(e);
+}
+
+void WndWidget::showEvent(QShowEvent* e) {
+    // Spontaneous show and hide events come from the window system: the top-level window
+    // was restored or minimised.
+    if (m_owner)
+        m_owner->OnShowWindow(TRUE, e->spontaneous() ? SW_PARENTOPENING : 0);
+}
+
+void WndWidget::hideEvent(QHideEvent* e) {
+    if (m_owner)
+        m_owner->OnShowWindow(FALSE, e->spontaneous() ? SW_PARENTCLOSING : 0);
 }
 
 void WndWidget::closeEvent(QCloseEvent* e) {
