@@ -55,6 +55,7 @@ void DrawSign(QPainter& p, const QRectF& r, Sign sign, const QColor& c) {
     p.setBrush(c);
     const qreal x = r.x(), y = r.y(), w = r.width(), h = r.height();
     QPainterPath path;
+    path.setFillRule(Qt::WindingFill); // overlapping parts (the plus) stay filled
     switch (sign) {
     case Sign::Play:
         path.moveTo(x + w * 0.22, y + h * 0.12);
@@ -272,7 +273,7 @@ QImage VolumeBars(bool active) {
     img.fill(qRgb(0, 0, 0)); // black: the transparent colour
     QPainter p(&img);
     for (int i = 0; i < 11; ++i) {
-        const int x = 2 + (i * 64) / 11;
+        const int x = 2 + (i * 60 + 5) / 10; // 2 .. 62: the travel of the position
         const int h = 3 + i;
         const QColor c = active ? QColor(206 - 4 * (10 - i), 210 - 4 * (10 - i), 216 - 3 * (10 - i))
                                 : QColor(66, 70, 78);

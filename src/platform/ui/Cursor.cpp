@@ -13,7 +13,8 @@ HCURSOR g_current = nullptr;
 } // namespace
 
 HCURSOR LoadCursorResource(UINT id) {
-    static std::map<UINT, CursorData*> cache;
+    // Kept for the life of the program, like the cursors themselves.
+    static auto& cache = *new std::map<UINT, CursorData*>;
     auto it = cache.find(id);
     if (it != cache.end())
         return it->second;
@@ -68,4 +69,23 @@ CursorScope::CursorScope(QWidget* w) : m_prev(g_cursorWidget) {
 
 CursorScope::~CursorScope() {
     g_cursorWidget = m_prev;
+}
+
+HICON LoadIconResource(UINT id) {
+    static auto& cache = *new std::map<UINT, QIcon*>;
+    auto it = cache.find(id);
+    if (it != cache.end())
+        return it->second;
+    const IconRes* r = res::FindIcon(id);
+    if (!r)
+        return nullptr;
+    auto* icon = new QIcon;
+    for (size_t i = 0; i < r->count; ++i)
+        icon->addFile(QString::fromUtf8(r->files[i]));
+    if (icon->isNull()) {
+        delete icon;
+        return nullptr;
+    }
+    cache[id] = icon;
+    return icon;
 }

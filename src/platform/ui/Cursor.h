@@ -1,4 +1,5 @@
-// Mouse cursors: the program's cursor resources and the standard shapes.
+// Mouse cursors and icons: the program's cursor and icon resources and the standard
+// cursor shapes.
 //
 // Contract kept: a window shows the shape its OnSetCursor handler sets with SetCursor while
 // the pointer moves over it; when the handler returns FALSE the window's default (arrow)
@@ -8,6 +9,7 @@
 #include "platform/ui/WinTypes.h"
 
 #include <QCursor>
+#include <QIcon>
 
 class QWidget;
 
@@ -27,6 +29,11 @@ HCURSOR LoadStandardCursor(UINT idc);
 // Shows `cursor` over the window whose OnSetCursor is running (null: the arrow); returns
 // the cursor set before.
 HCURSOR SetCursor(HCURSOR cursor);
+
+using HICON = const QIcon*;
+// Icon resource `id` with all its sizes; null when there is none. Lives as long as the
+// program.
+HICON LoadIconResource(UINT id);
 
 // Inside the layer: names the window whose OnSetCursor runs.
 class CursorScope {

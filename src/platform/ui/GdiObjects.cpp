@@ -161,7 +161,9 @@ BOOL CFont::CreateFontIndirect(const LOGFONT* lf) {
     f.setFamilies(SubstituteFaces(lf->lfFaceName));
     f.setStyleStrategy(lf->lfQuality == NONANTIALIASED_QUALITY ? QFont::NoAntialias
                                                                : QFont::PreferDefault);
-    if (lf->lfWeight > 0)
+    if (lf->lfFaceName == "Impact")
+        f.setStyleName(QStringLiteral("Regular")); // Impact has one, heavy, weight
+    else if (lf->lfWeight > 0)
         f.setWeight(static_cast<QFont::Weight>(std::clamp<int>(lf->lfWeight, 1, 1000)));
     f.setItalic(lf->lfItalic != 0);
     f.setUnderline(lf->lfUnderline != 0);

@@ -81,11 +81,15 @@
 // control can read "what is behind it" from its parent with a CClientDC of the parent.
 #pragma once
 
+#include "platform/ui/Accel.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/Dc.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/GdiObjects.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/Resources.h"
+#include "platform/ui/Tooltip.h"
 #include "platform/ui/WinTypes.h"
 #include "platform/ui/Wnd.h"

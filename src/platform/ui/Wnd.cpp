@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
@@ -281,6 +282,11 @@ void CWnd::SetFont(CFont* font, BOOL redraw) {
         m_hWnd->setFont(font->GetQFont());
     if (redraw)
         Invalidate();
+}
+
+void CWnd::SetIcon(const QIcon* icon, BOOL) {
+    if (m_hWnd && icon)
+        m_hWnd->setWindowIcon(*icon);
 }
 
 CFont* CWnd::GetFont() const {

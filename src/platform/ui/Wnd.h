@@ -43,6 +43,7 @@
 #include <vector>
 
 class QWidget;
+class QIcon;
 class CDC;
 class WndWidget;
 class MessageSink;
@@ -115,6 +116,8 @@ class CWnd {
     void SetWindowText(const std::string& text);
     std::string GetWindowText() const;
     void SetFont(CFont* font, BOOL redraw = TRUE);
+    // The window's icon (big: task switcher, small: title bar); both show the same QIcon.
+    void SetIcon(const QIcon* icon, BOOL big);
     CFont* GetFont() const;
 
     // ---- placement -----------------------------------------------------------------------

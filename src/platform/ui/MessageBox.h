@@ -1,0 +1,17 @@
+// Message boxes with the program's texts.
+//
+// Contract kept: AfxMessageBox(text, MB_OK) shows `text` with one OK button, modal over
+// the program's windows, and returns IDOK when it is closed (Enter, Escape, the button or
+// the window's close box). The title is the program's name, "Melodeck".
+#pragma once
+
+#include "platform/ui/WinTypes.h"
+
+#include <string>
+
+constexpr UINT MB_OK = 0x0;
+constexpr UINT MB_ICONERROR = 0x10;
+constexpr UINT MB_ICONWARNING = 0x30;
+constexpr UINT MB_ICONINFORMATION = 0x40;
+
+int AfxMessageBox(const std::string& text, UINT type = MB_OK);
