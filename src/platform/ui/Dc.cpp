@@ -314,17 +314,22 @@ int CDC::StretchDIBits(int xDst, int yDst, int wDst, int hDst, int xSrc, int ySr
         if (memRow < 0 || memRow >= dibH)
             continue;
         const uint8_t* row = base + static_cast<size_t>(memRow) * stride;
+        // One scan line per row: the spectrum view copies its whole buffer every tick.
+        uint32_t* out = dMono ? nullptr : reinterpret_cast<uint32_t*>(dst->scanLine(dy));
+        const int dstW = dst->width();
         for (int i = 0; i < wDst; ++i) {
             const int dx = xDst + i;
-            const int sx = xSrc + static_cast<int>(static_cast<int64_t>(i) * wSrc / wDst);
-            if (dx < 0 || dx >= dst->width() || sx < 0 || sx >= dibW)
+            const int sx = wSrc == wDst
+                               ? xSrc + i
+                               : xSrc + static_cast<int>(static_cast<int64_t>(i) * wSrc / wDst);
+            if (dx < 0 || dx >= dstW || sx < 0 || sx >= dibW)
                 continue;
             const uint8_t* p = row + static_cast<size_t>(sx) * 3;
             const uint32_t argb = 0xff000000u | (p[2] << 16) | (p[1] << 8) | p[0];
-            if (dMono)
-                SetMonoBit(*dst, dx, dy, ColourToBit(ToColorRef(argb)));
+            if (out)
+                out[dx] = argb;
             else
-                reinterpret_cast<uint32_t*>(dst->scanLine(dy))[dx] = argb;
+                SetMonoBit(*dst, dx, dy, ColourToBit(ToColorRef(argb)));
         }
     }
     return hSrc;
