@@ -62,6 +62,16 @@ class SpectrumViewTest : public ::testing::Test {
         m_view.DrawSpectrum(dc, TRUE);
         m_view.ReleaseDC(dc);
     }
+    // Runs the event loop until `done` (at most 10 s); false on time-out.
+    template <class F> static bool SpinUntil(F done) {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < 10000) {
+            PumpWaitingMessages();
+            QThread::msleep(2);
+        }
+        return done();
+    }
     // Runs the event loop for `ms` milliseconds.
     static void Spin(int ms) {
         QElapsedTimer t;
@@ -230,13 +240,7 @@ TEST_F(SpectrumViewTest, WithoutDecoderEverythingSinksAndTheTimerStops) {
     m_view.SetDecoder(dec.get()); // bands all 0
     EXPECT_TRUE(m_view.IsAnimating());
     m_view.SetDecoder(nullptr);
-    QElapsedTimer t;
-    t.start();
-    while (m_view.IsAnimating() && t.elapsed() < 10000) {
-        PumpWaitingMessages();
-        QThread::msleep(2);
-    }
-    EXPECT_FALSE(m_view.IsAnimating());
+    EXPECT_TRUE(SpinUntil([&] { return !m_view.IsAnimating(); }));
     for (int i = 0; i < 32; ++i) {
         EXPECT_EQ(m_view.GetLevel(i), 0);
         EXPECT_EQ(m_view.GetPeak(i).position, 0u);
@@ -254,7 +258,9 @@ TEST_F(SpectrumViewTest, AnimatesFromTheDecoderAndShowsTheBufferOnScreen) {
     for (int i = 0; i < 32; ++i)
         dec->m_nBands[i].store(i * 3);
     m_view.SetDecoder(dec.get());
-    Spin(120); // several timer ticks
+    // The timer feeds the bands: bar 31 reaches 93 x 128 / 100 - 5.
+    ASSERT_TRUE(SpinUntil([&] { return m_view.GetLevel(31) == 114; }));
+    Spin(50);
     for (int i = 0; i < 32; ++i)
         EXPECT_EQ(m_view.GetLevel(i), std::max(0, i * 3 * 128 / 100 - 5)) << i;
     // The widget shows the buffer: window row y is buffer row 91 - y.
@@ -281,9 +287,8 @@ TEST_F(SpectrumViewTest, HiddenOrMinimisedViewStopsAndCatchesUpWhenShown) {
         dec->m_nBands[i].store(90);
     m_view.SetDecoder(dec.get());
     ASSERT_TRUE(m_view.IsAnimating());
-    Spin(60);
     const int fed = 90 * 128 / 100 - 5;
-    ASSERT_EQ(m_view.GetLevel(0), fed);
+    ASSERT_TRUE(SpinUntil([&] { return m_view.GetLevel(0) == fed; }));
 
     struct Way {
         const char* name;
@@ -312,8 +317,7 @@ TEST_F(SpectrumViewTest, HiddenOrMinimisedViewStopsAndCatchesUpWhenShown) {
         // About 6 ticks were missed: the bar is where it would have sunk to.
         EXPECT_LE(m_view.GetLevel(0), fed - 5 * 5);
         dec->m_nBands[0].store(90);
-        Spin(60);
-        ASSERT_EQ(m_view.GetLevel(0), fed);
+        ASSERT_TRUE(SpinUntil([&] { return m_view.GetLevel(0) == fed; }));
     }
     m_view.SetDecoder(nullptr);
 }
