@@ -24,6 +24,7 @@ class SkinWindow : public CDialog {
     SkinWindow(UINT templateId, std::vector<std::pair<int, CSkinButton*>> buttons, Setup setup)
         : CDialog(templateId), m_buttons(std::move(buttons)), m_setup(std::move(setup)) {}
     std::vector<UINT> commands;
+    int shift = 0; // moves the background pattern
 
   protected:
     void DoDataExchange() override {
@@ -42,7 +43,7 @@ class SkinWindow : public CDialog {
         GetClientRect(&rc);
         for (int y = 0; y < rc.bottom; ++y)
             for (int x = 0; x < rc.right; ++x)
-                dc.SetPixel(x, y, BoardColour(x, y));
+                dc.SetPixel(x, y, BoardColour(x + shift, y));
     }
     BOOL OnCommand(WPARAM wParam, LPARAM) override {
         commands.push_back(LOWORD(wParam));
@@ -235,6 +236,24 @@ TEST_F(SkinButtonTest, TitleBarImageLosesOnlyItsGreyCorners) {
         }
     EXPECT_GE(grey, 3);
     DeleteObject(normal);
+}
+
+TEST_F(SkinButtonTest, BackgroundIsCopiedOnceUntilAskedAgain) {
+    OpenPlayer();
+    const CPoint at = At(m_close);
+    auto showsBoard = [&](int shift) {
+        const QImage shot = Shot(m_close);
+        // Pixel (0, 16) is a transparent grey corner of the title-bar image.
+        return ShownPixel(shot, 0, 16) == BoardColour(at.x + shift, at.y + 16);
+    };
+    ASSERT_TRUE(showsBoard(0));
+    m_player->shift = 3;
+    m_player->Invalidate();
+    m_close.Invalidate();
+    PumpWaitingMessages();
+    EXPECT_TRUE(showsBoard(0)); // the old copy
+    m_close.UseParentBackground(TRUE);
+    EXPECT_TRUE(showsBoard(3));
 }
 
 TEST_F(SkinButtonTest, HoverNeedsTheButtonUpWhenEntering) {
