@@ -82,8 +82,8 @@ TEST(MdprobeSpectrum, WritesTheViewBufferAfterTheTicks) {
         }
         view.SetDecoder(nullptr);
         const ProbeRun r = Probe(std::to_string(c.w) + " " + std::to_string(c.h) + " " +
-                                std::to_string(c.ticks.size()),
-                            input);
+                                     std::to_string(c.ticks.size()),
+                                 input);
         ASSERT_EQ(r.status, 0);
         const int bw = view.GetDibWidth(), bh = view.GetDibHeight();
         const size_t pixels = size_t((bw * 3 + 3) / 4 * 4) * size_t(bh);
@@ -99,8 +99,8 @@ TEST(MdprobeSpectrum, WritesTheViewBufferAfterTheTicks) {
 
 TEST(MdprobeSpectrum, BandSeventyFiveDrawsThePeakOnRowEightySix) {
     const ProbeRun r = Probe("352 92 2", "75 75 75 75 75 75 75 75 75 75 75 75 75 75 75 75 "
-                                    "75 75 75 75 75 75 75 75 75 75 75 75 75 75 75 75\n" +
-                                        Line(75));
+                                         "75 75 75 75 75 75 75 75 75 75 75 75 75 75 75 75\n" +
+                                             Line(75));
     ASSERT_EQ(r.status, 0);
     const size_t stride = 352 * 3;
     auto green = [&](int x, int row) { return uint8_t(r.out[54 + row * stride + 3 * x + 1]); };
