@@ -131,6 +131,19 @@ TEST_F(DcTest, MonochromeToColourUsesTheTargetTextAndBackgroundColours) {
     DeleteObject(mono), DeleteObject(colour);
 }
 
+TEST_F(DcTest, MonochromeBitmapsTakeTheirRowsFromBits) {
+    const uint8_t bits[] = {0xA0, 0x40, 0x00, 0x00}; // row 0: x = 0, 2 and 9; row 1: none
+    HBITMAP mono = CreateBitmap(10, 2, 1, 1, bits);
+    ASSERT_NE(mono, nullptr);
+    const auto px = Pixels(mono);
+    const COLORREF W = RGB(255, 255, 255), Z = RGB(0, 0, 0);
+    EXPECT_EQ(px, (std::vector<COLORREF>{W, Z, W, Z, Z, Z, Z, Z, Z, W, //
+                                         Z, Z, Z, Z, Z, Z, Z, Z, Z, Z}));
+    DeleteObject(mono);
+    EXPECT_EQ(CreateBitmap(0, 5, 1, 1), nullptr);
+    EXPECT_EQ(CreateBitmap(5, 5, 2, 1), nullptr);
+}
+
 TEST_F(DcTest, BlitsAreClippedToBothBitmaps) {
     HBITMAP src = MakeBitmap(2, 2, {A, B, C, K});
     HBITMAP dst = MakeBitmap(3, 3, std::vector<COLORREF>(9, RGB(9, 9, 9)));
@@ -210,6 +223,32 @@ TEST_F(DcTest, StretchDibitsPutsRowZeroOfABottomUpDibAtTheBottom) {
                 EXPECT_EQ(dc.GetPixel(x, y), c.expectRows[static_cast<size_t>(y)])
                     << c.name << " at " << x << "," << y;
         dc.SelectObject(old);
+        DeleteObject(target);
+    }
+}
+
+TEST_F(DcTest, StretchDibitsClipsAtTheTargetEdges) {
+    auto dib = Dib(3, {A}); // one row; columns made A, B, C below
+    const COLORREF cols[] = {A, B, C};
+    for (int x = 0; x < 3; ++x) {
+        uint8_t* p = dib.data() + 40 + x * 3;
+        p[0] = static_cast<uint8_t>(GetBValue(cols[x]));
+        p[1] = static_cast<uint8_t>(GetGValue(cols[x]));
+        p[2] = static_cast<uint8_t>(GetRValue(cols[x]));
+    }
+    auto* info = reinterpret_cast<BITMAPINFO*>(dib.data());
+    for (int xDst : {-1, 1}) {
+        HBITMAP target = MakeBitmap(3, 1, {K, K, K});
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        HBITMAP old = dc.SelectObject(target);
+        dc.StretchDIBits(xDst, 0, 3, 1, 0, 0, 3, 1, dib.data() + 40, info, DIB_RGB_COLORS, SRCCOPY);
+        dc.SelectObject(old);
+        const auto px = Pixels(target);
+        if (xDst < 0)
+            EXPECT_EQ(px, (std::vector<COLORREF>{B, C, K}));
+        else
+            EXPECT_EQ(px, (std::vector<COLORREF>{K, A, B}));
         DeleteObject(target);
     }
 }

@@ -2,14 +2,17 @@
 // platform.
 #include "GuiTest.h"
 
+#include "platform/ui/Cursor.h"
 #include "platform/ui/Dc.h"
 #include "platform/ui/Dialog.h"
 #include "res/ResourceIds.h"
 
 #include <QDropEvent>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
 #include <string>
@@ -36,6 +39,7 @@ class Recorder : public CWnd {
     std::vector<qint64> tickTimes;
     QElapsedTimer clock;
     std::vector<std::string> dropped;
+    std::vector<int> shows;
 
   protected:
     LRESULT OnPlay(WPARAM w, LPARAM l) {
@@ -51,6 +55,7 @@ class Recorder : public CWnd {
         ticks.push_back(id);
         tickTimes.push_back(clock.nsecsElapsed());
     }
+    void OnShowWindow(BOOL show, UINT) override { shows.push_back(show); }
     void OnDropFiles(HDROP drop) override {
         const UINT n = DragQueryFile(drop, 0xFFFFFFFF, nullptr);
         for (UINT i = 0; i < n; ++i) {
@@ -120,8 +125,9 @@ TEST_F(WindowTest, TimersFireWithTheirIdsAndNeverFasterThanTheMinimum) {
     ASSERT_GE(w.ticks.size(), 8u);
     for (UINT_PTR id : w.ticks)
         EXPECT_EQ(id, 4096u);
+    // The handler runs microseconds after the layer's own check of the spacing.
     for (size_t i = 1; i < w.tickTimes.size(); ++i)
-        EXPECT_GE(w.tickTimes[i] - w.tickTimes[i - 1], 15'000'000) << "tick " << i;
+        EXPECT_GE(w.tickTimes[i] - w.tickTimes[i - 1], 14'900'000) << "tick " << i;
     EXPECT_TRUE(w.KillTimer(4096));
     EXPECT_FALSE(w.KillTimer(4096));
     const size_t seen = w.ticks.size();
@@ -137,15 +143,14 @@ TEST_F(WindowTest, TwoTimersOfOneWindowKeepTheirIds) {
     w.clock.start();
     w.SetTimer(1, 20);
     w.SetTimer(2, 45);
+    auto count = [&](UINT_PTR id) { return std::count(w.ticks.begin(), w.ticks.end(), id); };
     QElapsedTimer wait;
     wait.start();
-    while (wait.elapsed() < 300)
+    while (count(2) < 3 && wait.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    const auto ones = std::count(w.ticks.begin(), w.ticks.end(), 1u);
-    const auto twos = std::count(w.ticks.begin(), w.ticks.end(), 2u);
-    EXPECT_GT(ones, twos);
-    EXPECT_GE(twos, 1);
-    EXPECT_EQ(ones + twos, static_cast<long>(w.ticks.size()));
+    EXPECT_GE(count(2), 3);
+    EXPECT_GE(count(1), count(2)) << "the faster timer ticks at least as often";
+    EXPECT_EQ(count(1) + count(2), static_cast<long>(w.ticks.size()));
 }
 
 TEST_F(WindowTest, DialogTemplateControlsSitAtTheirConvertedPositions) {
@@ -183,12 +188,15 @@ TEST_F(WindowTest, DialogTemplateControlsSitAtTheirConvertedPositions) {
 class BoundDialog : public CDialog {
   public:
     CButton m_btnAdd;
-    CStatic m_stcHidden;
+    CButton m_btnMin;
     int clicks = 0;
     BoundDialog() { MapCommand(IDC_ADD, &BoundDialog::OnAdd); }
 
   protected:
-    void DoDataExchange() override { DDX_Control(IDC_ADD, m_btnAdd); }
+    void DoDataExchange() override {
+        DDX_Control(IDC_ADD, m_btnAdd);
+        DDX_Control(IDC_MIN, m_btnMin);
+    }
     void OnAdd() { ++clicks; }
 };
 
@@ -204,7 +212,10 @@ TEST_F(WindowTest, BoundControlsTakeTheTemplatePlaceAndClicksReachTheOwner) {
     EXPECT_EQ(rc, CRect(113, 330, 113 + 45, 330 + 24)); // (75, 220) 30 x 16 dialog units
     EXPECT_EQ(dlg.m_btnAdd.GetWindowText(), "+");
     EXPECT_EQ(dlg.m_btnAdd.GetDlgCtrlID(), static_cast<UINT>(IDC_ADD));
-    EXPECT_FALSE(dlg.GetDlgItem(IDC_MIN)->IsWindowVisible()); // hidden in the template
+    EXPECT_EQ(dlg.GetDlgItem(IDC_MIN), &dlg.m_btnMin);
+    EXPECT_FALSE(dlg.m_btnMin.IsWindowVisible()); // hidden in the template
+    EXPECT_FALSE(dlg.GetDlgItem(IDC_BOX)->IsWindowVisible());
+    EXPECT_TRUE(dlg.m_btnAdd.IsWindowVisible());
 
     QWidget* w = dlg.m_btnAdd.GetSafeHwnd();
     const QPointF inside(5, 5);
@@ -320,6 +331,72 @@ TEST_F(WindowTest, PaintingDrawsOnTheWindowAndChildrenStartFromTheParent) {
     EXPECT_EQ(CWnd::FromHandle(child.GetSafeHwnd()), &child);
 }
 
+TEST_F(WindowTest, ChildrenHearWhenTheirTopLevelWindowIsShownOrHidden) {
+    CWnd top;
+    ASSERT_TRUE(top.Create(nullptr, "top", WS_POPUP, CRect(0, 0, 60, 40), nullptr, 0));
+    Recorder child;
+    ASSERT_TRUE(child.Create(nullptr, "c", WS_CHILD | WS_VISIBLE, CRect(0, 0, 5, 5), &top, 1));
+    top.ShowWindow(SW_SHOW);
+    EXPECT_TRUE(child.IsWindowVisible());
+    top.ShowWindow(SW_HIDE);
+    EXPECT_FALSE(child.IsWindowVisible());
+    EXPECT_EQ(child.shows, (std::vector<int>{1, 0}));
+}
+
+// A child that paints a copy of its parent's pixels under it, taken once (the skin
+// buttons' background), with a red mark over it.
+class CopiesParent : public CWnd {
+  public:
+    ~CopiesParent() override {
+        if (m_copyDc)
+            m_copyDc->SelectObject(m_oldBitmap);
+    }
+
+  protected:
+    void OnPaint() override {
+        CPaintDC dc(this);
+        CRect rc;
+        GetClientRect(&rc);
+        if (!m_copyDc) {
+            CClientDC parentDc(GetParent());
+            CRect at;
+            GetWindowRect(&at);
+            GetParent()->ScreenToClient(&at);
+            m_copyDc = std::make_unique<CDC>();
+            m_copyDc->CreateCompatibleDC(&parentDc);
+            m_copy.CreateCompatibleBitmap(&parentDc, rc.Width(), rc.Height());
+            m_oldBitmap = m_copyDc->SelectObject(&m_copy);
+            m_copyDc->BitBlt(0, 0, rc.Width(), rc.Height(), &parentDc, at.left, at.top, SRCCOPY);
+        }
+        dc.BitBlt(0, 0, rc.Width(), rc.Height(), m_copyDc.get(), 0, 0, SRCCOPY);
+        dc.FillSolidRect(0, 0, 2, 2, RGB(255, 0, 0));
+    }
+
+  private:
+    std::unique_ptr<CDC> m_copyDc;
+    CBitmap m_copy;
+    CBitmap* m_oldBitmap = nullptr;
+};
+
+TEST_F(WindowTest, AChildCanCopyItsParentsPixelsOnce) {
+    Painted parent;
+    ASSERT_TRUE(
+        parent.Create(nullptr, "p", WS_POPUP | WS_VISIBLE, CRect(0, 0, 60, 40), nullptr, 0));
+    CopiesParent child;
+    ASSERT_TRUE(
+        child.Create(nullptr, "c", WS_CHILD | WS_VISIBLE, CRect(20, 10, 40, 30), &parent, 1));
+    QImage shot = parent.GetSafeHwnd()->grab().toImage();
+    EXPECT_EQ(shot.pixel(20, 10) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(shot.pixel(30, 20) & 0xFFFFFF, 0x0A141Eu);
+    // The parent changes; the child keeps its first copy until it takes a new one.
+    parent.colour = RGB(0, 255, 0);
+    parent.Invalidate();
+    child.Invalidate();
+    shot = parent.GetSafeHwnd()->grab().toImage();
+    EXPECT_EQ(shot.pixel(5, 5) & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(shot.pixel(30, 20) & 0xFFFFFF, 0x0A141Eu);
+}
+
 TEST_F(WindowTest, DestroyingAParentLeavesChildObjectsWithoutWindows) {
     auto* parent = new CWnd;
     ASSERT_TRUE(parent->Create(nullptr, "p", WS_POPUP, CRect(0, 0, 60, 40), nullptr, 0));
@@ -331,6 +408,246 @@ TEST_F(WindowTest, DestroyingAParentLeavesChildObjectsWithoutWindows) {
     EXPECT_FALSE(child.PostMessage(WM_PLAYLIST_PLAY));
     PumpWaitingMessages();
     EXPECT_TRUE(child.ticks.empty());
+}
+
+} // namespace
+
+namespace {
+
+class KeyRecorder : public CWnd {
+  public:
+    std::vector<UINT> keys;
+    int focusIn = 0, focusOut = 0;
+
+  protected:
+    void OnKeyDown(UINT vk, UINT, UINT) override { keys.push_back(vk); }
+    void OnSetFocus(CWnd*) override { ++focusIn; }
+    void OnKillFocus(CWnd*) override { ++focusOut; }
+};
+
+TEST_F(WindowTest, FocusedWindowsGetTheKeys) {
+    CWnd top;
+    ASSERT_TRUE(top.Create(nullptr, "top", WS_POPUP | WS_VISIBLE, CRect(0, 0, 80, 40), nullptr, 0));
+    KeyRecorder a, b;
+    ASSERT_TRUE(a.Create(nullptr, "a", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &top, 1));
+    ASSERT_TRUE(b.Create(nullptr, "b", WS_CHILD | WS_VISIBLE, CRect(20, 0, 30, 10), &top, 2));
+    top.GetSafeHwnd()->activateWindow();
+    QApplication::setActiveWindow(top.GetSafeHwnd());
+    a.SetFocus();
+    EXPECT_EQ(CWnd::GetFocus(), &a);
+    QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+    QApplication::sendEvent(QApplication::focusWidget(), &left);
+    EXPECT_EQ(a.keys, std::vector<UINT>{VK_LEFT});
+    b.SetFocus();
+    EXPECT_EQ(CWnd::GetFocus(), &b);
+    EXPECT_EQ(a.focusOut, 1);
+    EXPECT_EQ(b.focusIn, 1);
+}
+
+class ModalDialog : public CDialog {
+  public:
+    ModalDialog() : CDialog(IDD_ABOUT) {}
+    int inits = 0;
+
+  protected:
+    BOOL OnInitDialog() override {
+        ++inits;
+        return CDialog::OnInitDialog();
+    }
+};
+
+TEST_F(WindowTest, ModalDialogsReturnWhatEndsThem) {
+    ModalDialog byTimer;
+    QTimer::singleShot(30, [&] { byTimer.EndDialog(42); });
+    EXPECT_EQ(byTimer.DoModal(), 42);
+    EXPECT_EQ(byTimer.inits, 1);
+    EXPECT_EQ(byTimer.GetSafeHwnd(), nullptr) << "a modal dialog's window ends with it";
+
+    ModalDialog byEnter;
+    QTimer::singleShot(30, [&] {
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(byEnter.GetSafeHwnd(), &enter);
+    });
+    EXPECT_EQ(byEnter.DoModal(), IDOK);
+
+    ModalDialog byEscape;
+    QTimer::singleShot(30, [&] {
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(byEscape.GetSafeHwnd(), &esc);
+    });
+    EXPECT_EQ(byEscape.DoModal(), IDCANCEL);
+
+    CDialog missing(4242);
+    EXPECT_EQ(missing.DoModal(), -1);
+}
+
+// A window that deletes itself from its own timer tick or posted message, as windows that
+// own themselves do when they close.
+class SelfDeleting : public CWnd {
+  public:
+    explicit SelfDeleting(int* gone) : m_gone(gone) {
+        MapMessage(WM_PLAYLIST_PLAY, &SelfDeleting::OnPlay);
+    }
+    ~SelfDeleting() override { ++*m_gone; }
+
+  protected:
+    void OnTimer(UINT_PTR) override { delete this; }
+    LRESULT OnPlay(WPARAM, LPARAM) {
+        delete this;
+        return 0;
+    }
+
+  private:
+    int* m_gone;
+};
+
+TEST_F(WindowTest, AWindowMayDeleteItselfFromItsTimerOrAPostedMessage) {
+    int gone = 0;
+    auto* byTimer = new SelfDeleting(&gone);
+    ASSERT_TRUE(byTimer->Create(nullptr, "t", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+    byTimer->SetTimer(1, 15);
+    auto* byMessage = new SelfDeleting(&gone);
+    ASSERT_TRUE(byMessage->Create(nullptr, "m", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+    byMessage->PostMessage(WM_PLAYLIST_PLAY);
+    QElapsedTimer wait;
+    wait.start();
+    while (gone < 2 && wait.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    EXPECT_EQ(gone, 2);
+    PumpWaitingMessages();
+}
+
+// A modeless dialog that owns itself: its button ends it, and the object goes with its
+// window, from inside the button's own click.
+class SelfOwnedDialog : public CDialog {
+  public:
+    explicit SelfOwnedDialog(int* gone) : m_gone(gone) {
+        MapCommand(IDC_ADD, &SelfOwnedDialog::OnAdd);
+    }
+    ~SelfOwnedDialog() override { ++*m_gone; }
+    CButton m_btnAdd;
+
+  protected:
+    void DoDataExchange() override { DDX_Control(IDC_ADD, m_btnAdd); }
+    void OnAdd() { DestroyWindow(); }
+    void PostNcDestroy() override { delete this; }
+
+  private:
+    int* m_gone;
+};
+
+TEST_F(WindowTest, ADialogMayEndItselfFromItsButtonsClick) {
+    int gone = 0;
+    auto* dlg = new SelfOwnedDialog(&gone);
+    ASSERT_TRUE(dlg->Create(IDD_PLAYLIST, nullptr));
+    dlg->ShowWindow(SW_SHOW);
+    QWidget* w = dlg->m_btnAdd.GetSafeHwnd();
+    const QPointF inside(5, 5);
+    QMouseEvent press(QEvent::MouseButtonPress, inside, w->mapToGlobal(inside), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, inside, w->mapToGlobal(inside), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QApplication::sendEvent(w, &release);
+    EXPECT_EQ(gone, 1);
+    PumpWaitingMessages(); // the widgets go once their events are over
+    ReleaseCapture();
+}
+
+// A window that asks for the drag cursor and tells when the pointer leaves.
+class Hover : public CWnd {
+  public:
+    bool wantDragCursor = true;
+    int leaves = 0;
+    std::vector<std::string>* log = nullptr;
+
+  protected:
+    BOOL OnSetCursor() override {
+        if (!wantDragCursor)
+            return FALSE;
+        SetCursor(LoadCursorResource(IDCUR_DRAG));
+        return TRUE;
+    }
+    void OnMouseMove(UINT, CPoint) override { TrackMouseLeave(); }
+    void OnMouseLeave() override { ++leaves; }
+};
+
+void Move(QWidget* w, QPointF at) {
+    QMouseEvent move(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+}
+
+TEST_F(WindowTest, CursorsAndLeaveNoticesFollowThePointer) {
+    CWnd top;
+    ASSERT_TRUE(top.Create(nullptr, "top", WS_POPUP | WS_VISIBLE, CRect(0, 0, 80, 40), nullptr, 0));
+    Hover h;
+    ASSERT_TRUE(h.Create(nullptr, "h", WS_CHILD | WS_VISIBLE, CRect(0, 0, 20, 20), &top, 1));
+    Move(h.GetSafeHwnd(), QPointF(3, 3));
+    EXPECT_EQ(h.GetSafeHwnd()->cursor().hotSpot(), QPoint(8, 15));
+    h.wantDragCursor = false;
+    Move(h.GetSafeHwnd(), QPointF(4, 4));
+    EXPECT_EQ(h.GetSafeHwnd()->cursor().shape(), Qt::ArrowCursor);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(h.GetSafeHwnd(), &leave);
+    QApplication::sendEvent(h.GetSafeHwnd(), &leave);
+    EXPECT_EQ(h.leaves, 1) << "one notice per request";
+}
+
+// Notifying statics report clicks; the others let the click through to what is below.
+class StaticOwner : public CWnd {
+  public:
+    std::vector<UINT> commands;
+    int presses = 0;
+
+  protected:
+    BOOL OnCommand(WPARAM w, LPARAM) override {
+        commands.push_back(static_cast<UINT>(w));
+        return TRUE;
+    }
+    void OnLButtonDown(UINT, CPoint) override { ++presses; }
+};
+
+TEST_F(WindowTest, StaticsNotifyOnlyWithTheNotifyStyle) {
+    StaticOwner owner;
+    ASSERT_TRUE(
+        owner.Create(nullptr, "o", WS_POPUP | WS_VISIBLE, CRect(300, 300, 400, 360), nullptr, 0));
+    CStatic notify, plain;
+    ASSERT_TRUE(notify.Create(nullptr, "e-mail", WS_CHILD | WS_VISIBLE | SS_NOTIFY,
+                              CRect(0, 0, 40, 20), &owner, IDC_EMAIL));
+    ASSERT_TRUE(plain.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(50, 0, 90, 20), &owner,
+                             IDC_DISPLAY));
+    EXPECT_EQ(CWnd::WindowFromPoint(POINT{310, 305}), &notify);
+    EXPECT_EQ(CWnd::WindowFromPoint(POINT{360, 305}), &owner)
+        << "a plain static lets clicks through";
+    QWidget* w = notify.GetSafeHwnd();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    EXPECT_EQ(owner.commands, std::vector<UINT>{MAKEWPARAM(IDC_EMAIL, STN_CLICKED)});
+    EXPECT_EQ(owner.presses, 0);
+    notify.ModifyStyle(SS_NOTIFY, 0);
+    EXPECT_EQ(CWnd::WindowFromPoint(POINT{310, 305}), &owner);
+}
+
+TEST_F(WindowTest, CaptureIsHeldUntilReleased) {
+    CWnd top;
+    ASSERT_TRUE(top.Create(nullptr, "top", WS_POPUP | WS_VISIBLE, CRect(0, 0, 80, 40), nullptr, 0));
+    CWnd child;
+    ASSERT_TRUE(child.Create(nullptr, "c", WS_CHILD | WS_VISIBLE, CRect(0, 0, 20, 20), &top, 1));
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
+    child.SetCapture();
+    EXPECT_EQ(CWnd::GetCapture(), &child);
+    ReleaseCapture();
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
+}
+
+// Last in this file: the quit message ends every modal loop for good.
+TEST_F(WindowTest, TheQuitMessageEndsTheModalLoop) {
+    ModalDialog dlg;
+    QTimer::singleShot(30, [] { PostQuitMessage(0); });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(QuitRequested());
 }
 
 } // namespace

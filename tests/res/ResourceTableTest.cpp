@@ -300,6 +300,11 @@ TEST_F(ResourceTest, AcceleratorsToolbarVersionIconAndCursor) {
          {"Comments", "CompanyName", "LegalTrademarks", "PrivateBuild", "SpecialBuild"})
         EXPECT_EQ(value(empty), "") << empty;
     EXPECT_NE(value("LegalCopyright"), "");
+    const std::string manifest = res::Manifest();
+    EXPECT_NE(manifest.find("manifestVersion=\"1.0\""), std::string::npos);
+    EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""),
+              std::string::npos);
+    EXPECT_NE(manifest.find("publicKeyToken=\"6595b64144ccf1df\""), std::string::npos);
 
     const IconRes* icon = res::FindIcon(128);
     ASSERT_NE(icon, nullptr);

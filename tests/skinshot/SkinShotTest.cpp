@@ -39,6 +39,12 @@ TEST(SkinShotTest, RendersBothWindowsWithTheirControls) {
     ASSERT_EQ(hot.size(), QSize(362, 186));
     ASSERT_EQ(list.size(), QSize(362, 362));
     ASSERT_EQ(listHot.size(), QSize(362, 362));
+    // The menu picture: both popups, in the kit's dark colours.
+    const QImage menu(dir.filePath(QStringLiteral("menu.png")));
+    ASSERT_FALSE(menu.isNull());
+    EXPECT_GT(menu.width(), 150);
+    EXPECT_GT(menu.height(), 80);
+    EXPECT_LT(qGray(menu.pixel(20, menu.height() - 10)), 80);
 
     const QImage skin = Bitmap(IDB_MAIN);
     const QImage playHot = Bitmap(IDB_PLAY_HOT);

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <cstdio>
 #include <functional>
+#include <map>
 
 using art::Sign;
 
@@ -19,6 +20,61 @@ struct Output {
     int bitsPerPixel;
     std::function<QImage()> draw;
 };
+
+// The emblem keeps its alpha channel, and its colour channels are the picture laid on the
+// dialog face colour, so that a reader that ignores alpha shows it on the about box.
+QImage OverFace(const QImage& src) {
+    QImage img = src.convertToFormat(QImage::Format_ARGB32);
+    const int face = 240;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb c = img.pixel(x, y);
+            const int a = qAlpha(c);
+            auto mix = [&](int v) { return (v * a + face * (255 - a) + 127) / 255; };
+            img.setPixel(x, y, qRgba(mix(qRed(c)), mix(qGreen(c)), mix(qBlue(c)), a));
+        }
+    return img;
+}
+
+// An image of at most 256 colours: one transparent entry, the rest the picture's colours
+// rounded just enough to fit (no dithering noise).
+QImage ToIndexed(const QImage& src) {
+    const QImage img = src.convertToFormat(QImage::Format_ARGB32);
+    for (int step = 1; step <= 64; step *= 2) {
+        auto round = [step](int v) { return std::min(255, (v + step / 2) / step * step); };
+        std::map<QRgb, int> index;
+        QList<QRgb> table{qRgba(0, 0, 0, 0)};
+        bool fits = true;
+        for (int y = 0; y < img.height() && fits; ++y)
+            for (int x = 0; x < img.width() && fits; ++x) {
+                const QRgb c = img.pixel(x, y);
+                if (qAlpha(c) < 128)
+                    continue;
+                const QRgb r = qRgb(round(qRed(c)), round(qGreen(c)), round(qBlue(c)));
+                if (index.count(r))
+                    continue;
+                index[r] = static_cast<int>(table.size());
+                table.push_back(r);
+                fits = table.size() <= 256;
+            }
+        if (!fits)
+            continue;
+        QImage out(img.size(), QImage::Format_Indexed8);
+        out.setColorTable(table);
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QRgb c = img.pixel(x, y);
+                out.setPixel(
+                    x, y,
+                    qAlpha(c) < 128
+                        ? 0u
+                        : static_cast<uint>(
+                              index[qRgb(round(qRed(c)), round(qGreen(c)), round(qBlue(c)))]));
+            }
+        return out;
+    }
+    return img;
+}
 
 } // namespace
 
@@ -53,7 +109,7 @@ int main(int argc, char** argv) {
         {165, "eq", 24, [] { return art::White(16, 14); }},
         {166, "eq_hot", 24, [] { return art::DarkSign(16, 14, Sign::Bars, true); }},
         {175, "toolbar", 24, [] { return art::Toolbar(); }},
-        {181, "emblem", 32, [] { return art::Emblem(48); }},
+        {181, "emblem", 32, [] { return OverFace(art::Emblem(48)); }},
         {185, "transport_strip", 24, [] { return art::TransportStrip(); }},
         {188, "seek", 24, [] { return art::SeekGroove(false); }},
         {189, "seek_active", 24, [] { return art::SeekGroove(true); }},
@@ -86,10 +142,8 @@ int main(int argc, char** argv) {
         QImage image;
         const char* file;
     } extras[] = {
-        {art::Emblem(48).convertToFormat(QImage::Format_Indexed8, Qt::ThresholdAlphaDither),
-         "/icons/128_icon48.png"},
-        {art::Emblem(32).convertToFormat(QImage::Format_Indexed8, Qt::ThresholdAlphaDither),
-         "/icons/128_icon32.png"},
+        {ToIndexed(art::Emblem(48)), "/icons/128_icon48.png"},
+        {ToIndexed(art::Emblem(32)), "/icons/128_icon32.png"},
         {art::DragCursor(), "/cursors/106_drag.png"},
     };
     for (const auto& e : extras)

@@ -262,6 +262,13 @@ BOOL CDC::BitBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, DWORD rop
     }
     const bool dMono = dst->format() == QImage::Format_Mono;
     const bool sMono = s->format() == QImage::Format_Mono;
+    if (!dMono && !sMono && rop == SRCCOPY) {
+        // The common case (backgrounds, off-screen pictures): whole rows.
+        for (int j = j0; j < j1; ++j)
+            std::copy_n(reinterpret_cast<const uint32_t*>(s->constScanLine(sy + j)) + sx + i0,
+                        i1 - i0, reinterpret_cast<uint32_t*>(dst->scanLine(y + j)) + x + i0);
+        return TRUE;
+    }
     const uint32_t srcBk = ToArgb(src->m_bkColor) & 0xFFFFFF;
     const uint32_t oneColour = ToArgb(m_bkColor) & 0xFFFFFF;
     const uint32_t zeroColour = ToArgb(m_textColor) & 0xFFFFFF;
@@ -314,22 +321,27 @@ int CDC::StretchDIBits(int xDst, int yDst, int wDst, int hDst, int xSrc, int ySr
         if (memRow < 0 || memRow >= dibH)
             continue;
         const uint8_t* row = base + static_cast<size_t>(memRow) * stride;
-        // One scan line per row: the spectrum view copies its whole buffer every tick.
-        uint32_t* out = dMono ? nullptr : reinterpret_cast<uint32_t*>(dst->scanLine(dy));
-        const int dstW = dst->width();
+        if (!dMono && wDst == wSrc) {
+            // Unstretched rows: convert the bytes straight across.
+            const int i0 = std::max({0, -xDst, -xSrc});
+            const int i1 = std::min({wDst, dst->width() - xDst, dibW - xSrc});
+            auto* out = reinterpret_cast<uint32_t*>(dst->scanLine(dy)) + xDst;
+            const uint8_t* in = row + static_cast<size_t>(xSrc) * 3;
+            for (int i = i0; i < i1; ++i)
+                out[i] = 0xff000000u | (in[3 * i + 2] << 16) | (in[3 * i + 1] << 8) | in[3 * i];
+            continue;
+        }
         for (int i = 0; i < wDst; ++i) {
             const int dx = xDst + i;
-            const int sx = wSrc == wDst
-                               ? xSrc + i
-                               : xSrc + static_cast<int>(static_cast<int64_t>(i) * wSrc / wDst);
-            if (dx < 0 || dx >= dstW || sx < 0 || sx >= dibW)
+            const int sx = xSrc + static_cast<int>(static_cast<int64_t>(i) * wSrc / wDst);
+            if (dx < 0 || dx >= dst->width() || sx < 0 || sx >= dibW)
                 continue;
             const uint8_t* p = row + static_cast<size_t>(sx) * 3;
             const uint32_t argb = 0xff000000u | (p[2] << 16) | (p[1] << 8) | p[0];
-            if (out)
-                out[dx] = argb;
-            else
+            if (dMono)
                 SetMonoBit(*dst, dx, dy, ColourToBit(ToColorRef(argb)));
+            else
+                reinterpret_cast<uint32_t*>(dst->scanLine(dy))[dx] = argb;
         }
     }
     return hSrc;

@@ -150,6 +150,7 @@ void CDialog::DDX_Control(int id, CWnd& control) {
     control.m_exStyle = old->m_exStyle;
     control.m_pFont = &m_font;
     QWidget* nw = control.CreateWidget(GetSafeHwnd());
+    nw->hide(); // shown below when the template's control is visible
     control.AttachWidget(nw, true);
     nw->setGeometry(ow->geometry());
     nw->setEnabled(ow->isEnabled());

@@ -40,6 +40,7 @@ class CDialog : public CWnd {
     explicit CDialog(UINT templateId, CWnd* parent = nullptr);
     ~CDialog() override;
 
+    using CWnd::Create;
     BOOL Create(UINT templateId, CWnd* parent = nullptr);
     int DoModal();
     void EndDialog(int result);

@@ -27,7 +27,7 @@ HBITMAP LoadBitmapResource(UINT id) {
     return b;
 }
 
-HBITMAP CreateBitmap(int w, int h, UINT planes, UINT bitsPixel) {
+HBITMAP CreateBitmap(int w, int h, UINT planes, UINT bitsPixel, const void* bits) {
     if (w <= 0 || h <= 0 || planes != 1 || w > 16384 || h > 16384)
         return nullptr;
     auto* b = new GdiBitmap;
@@ -43,6 +43,12 @@ HBITMAP CreateBitmap(int w, int h, UINT planes, UINT bitsPixel) {
     if (b->image.isNull()) {
         delete b;
         return nullptr;
+    }
+    if (bits && bitsPixel == 1) {
+        const auto* src = static_cast<const uint8_t*>(bits);
+        const int stride = ((w + 15) / 16) * 2;
+        for (int y = 0; y < h; ++y)
+            std::copy(src + y * stride, src + y * stride + (w + 7) / 8, b->image.scanLine(y));
     }
     return b;
 }
@@ -75,15 +81,7 @@ BOOL CBitmap::LoadBitmap(UINT id) {
 
 BOOL CBitmap::CreateBitmap(int w, int h, UINT planes, UINT bitsPixel, const void* bits) {
     DeleteObject();
-    m_hObject = ::CreateBitmap(w, h, planes, bitsPixel);
-    if (m_hObject && bits && bitsPixel == 1) {
-        // Rows of 1-bit pixels, each padded to a 16-bit boundary, most significant bit first.
-        const auto* src = static_cast<const uint8_t*>(bits);
-        int stride = ((w + 15) / 16) * 2;
-        for (int y = 0; y < h; ++y)
-            std::copy(src + y * stride, src + y * stride + (w + 7) / 8,
-                      m_hObject->image.scanLine(y));
-    }
+    m_hObject = ::CreateBitmap(w, h, planes, bitsPixel, bits);
     return m_hObject != nullptr;
 }
 

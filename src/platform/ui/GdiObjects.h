@@ -42,8 +42,10 @@ struct BITMAP {
 
 // Loads bitmap resource `id` (the program's embedded BMP files); null when there is none.
 HBITMAP LoadBitmapResource(UINT id);
-// A bitmap of w x h: monochrome when bitsPixel is 1, else colour; all pixels 0 (black).
-HBITMAP CreateBitmap(int w, int h, UINT planes, UINT bitsPixel);
+// A bitmap of w x h: monochrome when bitsPixel is 1, else colour; all pixels 0 (black),
+// or, for a monochrome bitmap, the rows of `bits` (each padded to 16 bits, most
+// significant bit first).
+HBITMAP CreateBitmap(int w, int h, UINT planes, UINT bitsPixel, const void* bits = nullptr);
 // Fills `out` for a bitmap handle; 0 when the handle is null (the "not a bitmap" case).
 int GetObject(HBITMAP h, int size, BITMAP* out);
 // Releases a bitmap; fails (returns FALSE) while it is selected into a DC.

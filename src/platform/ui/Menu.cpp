@@ -38,6 +38,9 @@ void Theme(QMenu* m) {
     p.setColor(QPalette::Mid, QColor(50, 54, 62));
     p.setColor(QPalette::Shadow, QColor(8, 8, 10));
     m->setPalette(p);
+    // Separators in a visible grey; everything else is the style's own drawing.
+    m->setStyleSheet(
+        QStringLiteral("QMenu::separator { height: 1px; background: #565b66; margin: 4px 10px; }"));
     QFont f = DefaultGuiFont().GetQFont();
     f.setPixelSize(13);
     m->setFont(f);

@@ -8,8 +8,9 @@
 //
 // Start here
 //   #include "platform/ui/Platform.h"
-//   A QApplication must exist (the program makes one at start; tests use the offscreen
-//   platform: QT_QPA_PLATFORM=offscreen). Everything runs on the Qt GUI thread.
+//   A QApplication must exist (the program makes one at start, on the xcb platform so that
+//   top-level positions are exact; tests use QT_QPA_PLATFORM=offscreen, or Xvfb). All of
+//   the layer runs on the Qt GUI thread only: other threads never call into it.
 //
 // Files
 //   WinTypes.h   RECT/CRect, POINT/CPoint, COLORREF and RGB(), WPARAM/LPARAM, the message
@@ -38,7 +39,8 @@
 //   Menu.h       CMenuKit (the popup-menu kit): LoadMenu(id), GetSubMenu(0), CheckMenuItem
 //                by command, TrackPopupMenu returning the command or sending it.
 //   Accel.h      accelerator tables (LoadAccelerators, TranslateAccelerator).
-//   Cursor.h     cursor resources and standard shapes, SetCursor inside OnSetCursor.
+//   Cursor.h     cursor resources and standard shapes, SetCursor inside OnSetCursor; icon
+//                resources (LoadIconResource, CWnd::SetIcon).
 //   Tooltip.h    CToolTipCtrl.
 //   MessageBox.h AfxMessageBox with an OK button.
 //   Resources.h  the shapes of the resource tables and their look-ups (res/ holds them;
@@ -71,9 +73,14 @@
 //       }
 //       void OnClose() { ... }
 //       LRESULT OnSliderMoving(WPARAM id, LPARAM pos) { ...; return 0; }
-//       CButton m_btnAdd;  // declare child members after anything they are children of
+//       CButton m_btnAdd;
 //   };
 //   CDemoDlg dlg; dlg.Create(IDD_PLAYLIST, &mainWindow);  // or dlg.DoModal()
+//
+// Lifetime: a window object and its widget are separate. Destroying a parent's window
+// takes its children's widgets along (their objects stay, GetSafeHwnd() becomes null); a
+// window may destroy itself, even delete its object, inside its own handlers (the widgets
+// go once the current event is over).
 //
 // Painting model: every window keeps its own pixels. Invalidate() asks for OnPaint, which
 // draws on them through a CPaintDC; a CClientDC draws on them at any time and the result

@@ -120,6 +120,8 @@ const BitmapRes* FindBitmap(UINT id);
 const IconRes* FindIcon(UINT id);
 const CursorRes* FindCursor(UINT id);
 const VersionRes& Version();
+// Manifest 1 (UTF-8 XML).
+const char* Manifest();
 // Every bitmap entry, for tools and tests that walk all of them.
 const BitmapRes* Bitmaps(size_t* count);
 // Makes the embedded files (":/bitmaps/...") reachable; the Find* functions call it.

@@ -190,10 +190,6 @@ constexpr DWORD TBS_NOTICKS = 0x10;
 // ---- ShowWindow ----------------------------------------------------------------------------
 constexpr int SW_HIDE = 0;
 constexpr int SW_SHOW = 5;
-// OnShowWindow status: the window is hidden or shown because its top-level window was
-// minimised or restored.
-constexpr UINT SW_PARENTCLOSING = 1;
-constexpr UINT SW_PARENTOPENING = 3;
 
 // ---- virtual keys --------------------------------------------------------------------------
 constexpr UINT VK_TAB = 0x09;

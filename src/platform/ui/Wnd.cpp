@@ -161,8 +161,9 @@ void CWnd::DetachWidget() {
         m_own->Orphan();
     }
     if (m_ownsWidget) {
-        // A widget cannot be deleted inside its own event handler; later is soon enough.
-        if (m_own && m_own->EventDepth() > 0) {
+        // A widget cannot be deleted inside its own (or a child's) event handler; later is
+        // soon enough.
+        if (WndWidget::EventDepth() > 0) {
             w->hide();
             w->deleteLater();
         } else {
@@ -175,7 +176,7 @@ void CWnd::DetachWidget() {
 
 BOOL CWnd::DestroyWindow() {
     if (!m_hWnd) {
-        m_sink.reset();
+        MessageSink::Dispose(m_sink);
         return FALSE;
     }
     OnDestroy();
@@ -183,7 +184,7 @@ BOOL CWnd::DestroyWindow() {
         if (m_sink)
             m_sink->killTimer(t.second.qtId);
     m_timers.clear();
-    m_sink.reset();
+    MessageSink::Dispose(m_sink);
     DetachWidget();
     m_surface = QImage();
     if (!m_destroying)
@@ -610,7 +611,10 @@ UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapseMs, void*) {
     const int qtId = m_sink->startTimer(static_cast<int>(interval), Qt::PreciseTimer);
     if (qtId == 0)
         return 0;
-    m_timers[id] = Timer{qtId, interval};
+    Timer& t = m_timers[id];
+    t.qtId = qtId;
+    t.interval = interval;
+    t.since.start();
     return id;
 }
 
@@ -625,15 +629,23 @@ BOOL CWnd::KillTimer(UINT_PTR id) {
 }
 
 void CWnd::DeliverTimer(int qtTimerId) {
-    for (auto& t : m_timers) {
-        if (t.second.qtId != qtTimerId)
+    for (auto& entry : m_timers) {
+        Timer& t = entry.second;
+        if (t.qtId != qtTimerId)
             continue;
-        // Restart from now, so that the next tick is a full interval away however late
-        // this one came.
-        const UINT_PTR id = t.first;
         m_sink->killTimer(qtTimerId);
-        t.second.qtId = m_sink->startTimer(static_cast<int>(t.second.interval), Qt::PreciseTimer);
-        SendMessage(WM_TIMER, id, 0);
+        const qint64 due = static_cast<qint64>(t.interval) * 1000000;
+        const qint64 elapsed = t.since.nsecsElapsed();
+        if (elapsed < due) {
+            // Early by the event loop's rounding: wait for the rest of the interval.
+            const int rest = static_cast<int>((due - elapsed + 999999) / 1000000);
+            t.qtId = m_sink->startTimer(std::max(1, rest), Qt::PreciseTimer);
+            return;
+        }
+        // The next tick is a full interval from now, however late this one came.
+        t.since.restart();
+        t.qtId = m_sink->startTimer(static_cast<int>(t.interval), Qt::PreciseTimer);
+        SendMessage(WM_TIMER, entry.first, 0);
         return;
     }
 }
@@ -746,4 +758,9 @@ BOOL GetCursorPos(POINT* p) {
     const QPoint q = QCursor::pos();
     p->x = q.x(), p->y = q.y();
     return TRUE;
+}
+
+DWORD GetMessagePos() {
+    const QPoint q = QCursor::pos();
+    return static_cast<DWORD>(MAKELPARAM(q.x(), q.y()));
 }

@@ -34,6 +34,7 @@
 #include "platform/ui/GdiObjects.h"
 #include "platform/ui/WinTypes.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
 #include <functional>
@@ -215,12 +216,10 @@ class CWnd {
     virtual void OnSetFocus(CWnd*) {}
     virtual void OnKillFocus(CWnd*) {}
     virtual void OnEnable(BOOL) {}
-    // WM_SHOWWINDOW: the window becomes visible on screen (show TRUE) or stops being so
-    // (FALSE): shown or hidden itself or with an ancestor, or its top-level window
-    // minimised (status SW_PARENTCLOSING) or restored (SW_PARENTOPENING).
-    virtual void OnShowWindow(BOOL, UINT) {}
     virtual void OnSize(UINT, int, int) {}
     virtual void OnMove(int, int) {}
+    // The window became visible or hidden (also when its top-level window did).
+    virtual void OnShowWindow(BOOL, UINT) {}
     virtual void OnTimer(UINT_PTR) {}
     virtual void OnDropFiles(HDROP) {}
     virtual void OnClose();
@@ -265,6 +264,7 @@ class CWnd {
     struct Timer {
         int qtId;
         UINT interval;
+        QElapsedTimer since; // since the last tick (or the SetTimer)
     };
     std::map<UINT_PTR, Timer> m_timers;
     std::map<UINT, std::function<void()>> m_commandMap;
@@ -290,3 +290,5 @@ short GetKeyState(UINT vk);
 // Ends the mouse capture of whichever window holds it.
 BOOL ReleaseCapture();
 BOOL GetCursorPos(POINT* p);
+// The pointer's screen position packed as x in the low and y in the high 16 bits (signed).
+DWORD GetMessagePos();

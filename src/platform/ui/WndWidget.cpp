@@ -7,8 +7,6 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QShowEvent>
-#include <QHideEvent>
 #include <QPainter>
 #include <QTimerEvent>
 #include <QUrl>
@@ -69,14 +67,32 @@ QEvent::Type PostedMessageEvent::EventType() {
 bool MessageSink::event(QEvent* e) {
     if (e->type() == PostedMessageEvent::EventType()) {
         auto* m = static_cast<PostedMessageEvent*>(e);
-        m_owner->WindowProc(m->msg, m->wp, m->lp);
+        if (m_owner) {
+            ++m_depth;
+            m_owner->WindowProc(m->msg, m->wp, m->lp);
+            --m_depth;
+        }
         return true;
     }
     return QObject::event(e);
 }
 
 void MessageSink::timerEvent(QTimerEvent* e) {
+    if (!m_owner)
+        return;
+    ++m_depth;
     m_owner->DeliverTimer(e->timerId());
+    --m_depth;
+}
+
+void MessageSink::Dispose(std::unique_ptr<MessageSink>& sink) {
+    if (!sink)
+        return;
+    sink->m_owner = nullptr;
+    if (sink->m_depth > 0)
+        sink.release()->deleteLater();
+    else
+        sink.reset();
 }
 
 namespace {
@@ -111,9 +127,9 @@ WndWidget::WndWidget(CWnd* owner, QWidget* parent, Qt::WindowFlags flags)
 WndWidget::~WndWidget() = default;
 
 bool WndWidget::event(QEvent* e) {
-    ++m_depth;
+    ++s_depth;
     bool r = QWidget::event(e);
-    --m_depth;
+    --s_depth;
     return r;
 }
 
@@ -254,16 +270,14 @@ void WndWidget::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
 }
 
-void WndWidget::showEvent(QShowEvent* e) {
-    // Spontaneous show and hide events come from the window system: the top-level window
-    // was restored or minimised.
+void WndWidget::showEvent(QShowEvent*) {
     if (m_owner)
-        m_owner->OnShowWindow(TRUE, e->spontaneous() ? SW_PARENTOPENING : 0);
+        m_owner->OnShowWindow(TRUE, 0);
 }
 
-void WndWidget::hideEvent(QHideEvent* e) {
+void WndWidget::hideEvent(QHideEvent*) {
     if (m_owner)
-        m_owner->OnShowWindow(FALSE, e->spontaneous() ? SW_PARENTCLOSING : 0);
+        m_owner->OnShowWindow(FALSE, 0);
 }
 
 void WndWidget::closeEvent(QCloseEvent* e) {

@@ -29,9 +29,13 @@ class MessageSink : public QObject {
     explicit MessageSink(CWnd* owner) : m_owner(owner) {}
     bool event(QEvent* e) override;
     void timerEvent(QTimerEvent* e) override;
+    // Removes the sink of a window that is going away; when that happens inside one of the
+    // sink's own deliveries, the sink is deleted once the delivery has returned.
+    static void Dispose(std::unique_ptr<MessageSink>& sink);
 
   private:
     CWnd* m_owner;
+    int m_depth = 0;
 };
 
 class WndWidget : public QWidget {
@@ -39,7 +43,8 @@ class WndWidget : public QWidget {
     WndWidget(CWnd* owner, QWidget* parent, Qt::WindowFlags flags);
     ~WndWidget() override;
     void Orphan() { m_owner = nullptr; }
-    int EventDepth() const { return m_depth; }
+    // Events of the layer's widgets being handled right now (all windows together).
+    static int EventDepth() { return s_depth; }
     void StartManualDrag(const QPoint& globalPos);
 
   protected:
@@ -67,7 +72,7 @@ class WndWidget : public QWidget {
 
   private:
     CWnd* m_owner;
-    int m_depth = 0;
+    static inline int s_depth = 0;
     bool m_manualDrag = false;
     QPoint m_dragOffset;
 };
