@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 
 using namespace dectest;
@@ -36,12 +36,17 @@ std::vector<std::string> SplitCsvLine(const std::string& line) {
     return fields;
 }
 
+// The number after `key` in `text`, or `missing`.
+double NumberAfter(const std::string& text, const std::string& key, double missing) {
+    const size_t at = text.find(key);
+    return at == std::string::npos ? missing : std::atof(text.c_str() + at + key.size());
+}
+
 std::vector<Vector> LoadVectors() {
     std::vector<Vector> out;
     std::ifstream in(kDir + "vectors.csv");
     std::string line;
     std::getline(in, line); // header
-    const std::regex frames("libmad frames=(\\d+)"), psnr("psnr=([0-9.]+)");
     while (std::getline(in, line)) {
         auto f = SplitCsvLine(line);
         if (f.size() < 12)
@@ -49,11 +54,8 @@ std::vector<Vector> LoadVectors() {
         Vector v;
         v.file = f[0];
         v.ref = f[2];
-        std::smatch m;
-        if (std::regex_search(f[11], m, frames))
-            v.libmadFrames = std::stoi(m[1]);
-        if (std::regex_search(f[11], m, psnr))
-            v.libmadPsnr = std::stod(m[1]);
+        v.libmadFrames = int(NumberAfter(f[11], "libmad frames=", -1));
+        v.libmadPsnr = NumberAfter(f[11], "psnr=", -1);
         v.needsIgnoreCrc = f[11].find("IGNORECRC") != std::string::npos;
         out.push_back(v);
     }
