@@ -65,8 +65,9 @@ class CSkinSlider : public CStatic {
     int m_nPage = 20;
     CRect m_rcClient;
     int m_nWidth = 0, m_nHeight = 0;
-    int m_nThumbWidth = 0, m_nThumbHeight = 0; // no thumb image: always 0
-    int m_nMarginLeft = 0, m_nMarginRight = 0, m_nMarginTop = 0, m_nMarginBottom = 0;
+    // There is no thumb image and the slider is horizontal: the thumb's size and the top and
+    // bottom margins would all be 0, so they are left out of the mapping.
+    int m_nMarginLeft = 0, m_nMarginRight = 0;
     BOOL m_bDragging = FALSE;
     BOOL m_bHasFocus = FALSE;
     BOOL m_bFocusRectDrawn = FALSE;
