@@ -52,12 +52,15 @@ int main(int argc, char** argv) {
         app.processEvents(QEventLoop::WaitForMoreEvents, 50);
     const double cpu0 = CpuSeconds();
     const auto wall0 = std::chrono::steady_clock::now();
-    QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
+    bool animating = false;
+    QTimer::singleShot(seconds * 1000, &app, [&] {
+        animating = view.IsAnimating(); // before quitting closes the window
+        app.quit();
+    });
     app.exec();
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
     const double cpu = CpuSeconds() - cpu0;
-    const bool animating = view.IsAnimating();
     stop = true;
     feeder.join();
     view.SetDecoder(nullptr);
