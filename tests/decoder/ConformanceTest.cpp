@@ -104,8 +104,7 @@ std::vector<int16_t> ReadPcmFile(const std::string& path) {
 
 TEST(Conformance, VectorsMatchTheirReferences) {
     const auto vectors = LoadVectors();
-    if (vectors.empty())
-        GTEST_SKIP() << "no conformance vectors in " << kDir;
+    ASSERT_FALSE(vectors.empty()) << "no conformance vectors in " << kDir;
     int compared = 0;
     for (const Vector& v : vectors) {
         SCOPED_TRACE(v.file);

@@ -1,4 +1,5 @@
 // mdprobe mplay: its report lines while a file plays, and its answer for a bad file.
+#include "Process.h"
 #include "SoundRig.h"
 
 #include <cstdio>
@@ -9,36 +10,17 @@
 
 namespace {
 
-struct ProbeRun {
-    std::vector<std::string> lines;
-    int status = -1;
-};
-
-ProbeRun Mplay(const std::string& args) {
-    ProbeRun r;
-    std::string cmd = std::string(MELODECK_BINARY_DIR) + "/tools/mdprobe/mdprobe mplay " + args;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p)
-        return r;
-    char buf[256];
-    while (fgets(buf, sizeof buf, p)) {
-        std::string line(buf);
-        if (!line.empty() && line.back() == '\n')
-            line.pop_back();
-        r.lines.push_back(line);
-    }
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+testsupport::CommandResult Mplay(const std::string& args) {
+    return testsupport::RunCommand(std::string(MELODECK_BINARY_DIR) +
+                                   "/tools/mdprobe/mdprobe mplay " + args);
 }
 
 } // namespace
 
 TEST(MdprobeMplay, ReportsThePositionUntilTheGivenSecondsThenRender) {
-    if (!testsupport::SoundRig::Get())
-        GTEST_SKIP() << "no sound server for the rig";
+    ASSERT_NE(testsupport::SoundRig::Get(), nullptr) << "the sound rig did not start";
     const std::string dir = MELODECK_FIXTURES "/media/";
-    ProbeRun r = Mplay(dir + "tone-440-3s.wav 1.0 -600");
+    testsupport::CommandResult r = Mplay(dir + "tone-440-3s.wav 1.0 -600");
     ASSERT_GE(r.lines.size(), 3u);
     EXPECT_EQ(r.lines.back(), "render=1");
     EXPECT_EQ(r.status, 0);
@@ -59,7 +41,7 @@ TEST(MdprobeMplay, ReportsThePositionUntilTheGivenSecondsThenRender) {
     EXPECT_GE(last, 1.0);
     EXPECT_LT(last, 1.5);
 
-    ProbeRun bad = Mplay(dir + "not-audio.wav");
+    testsupport::CommandResult bad = Mplay(dir + "not-audio.wav");
     EXPECT_EQ(bad.lines, (std::vector<std::string>{"render=0"}));
     EXPECT_EQ(bad.status, 1);
 }

@@ -89,10 +89,7 @@ std::vector<double> ReadPcmLeft(const std::string& path) {
 
 class MediaPlayback : public ::testing::Test {
   protected:
-    void SetUp() override {
-        if (!SoundRig::Get())
-            GTEST_SKIP() << "no sound server for the rig";
-    }
+    void SetUp() override { ASSERT_NE(SoundRig::Get(), nullptr) << "the sound rig did not start"; }
 };
 
 } // namespace

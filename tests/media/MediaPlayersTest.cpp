@@ -1,6 +1,7 @@
 // Many players in a row, as a long playlist of short tracks makes them: each one is created,
 // rendered, played, stopped and deleted. Nothing may be left behind (the sanitizer build's
 // leak check covers memory; threads are counted here).
+#include "Process.h"
 #include "SoundRig.h"
 #include "engine/MediaPlayer.h"
 
@@ -11,15 +12,7 @@
 
 namespace {
 
-int ThreadCount() {
-    int n = 0;
-    if (DIR* d = opendir("/proc/self/task")) {
-        while (dirent* e = readdir(d))
-            n += e->d_name[0] != '.';
-        closedir(d);
-    }
-    return n;
-}
+using testsupport::ThreadCount;
 
 // Threads of pools the framework keeps may take a moment to end.
 int SettledThreadCount(int atMost) {
@@ -47,8 +40,7 @@ void PlayOne(const std::string& path, bool stopFirst) {
 } // namespace
 
 TEST(MediaPlayers, TwoHundredInARowLeaveNothingBehind) {
-    if (!testsupport::SoundRig::Get())
-        GTEST_SKIP() << "no sound server for the rig";
+    ASSERT_NE(testsupport::SoundRig::Get(), nullptr) << "the sound rig did not start";
     const std::string wav = MELODECK_FIXTURES "/media/tone-440-3s.wav";
     const std::string mp2 = MELODECK_FIXTURES "/media/tone-440-3s.mp2";
     const int before = ThreadCount();

@@ -6,8 +6,7 @@
 #include <gtest/gtest.h>
 
 TEST(MediaShutdown, AGraphHeldAtShutdownStaysUsableUntilDeleted) {
-    if (!testsupport::SoundRig::Get())
-        GTEST_SKIP() << "no sound server for the rig";
+    ASSERT_NE(testsupport::SoundRig::Get(), nullptr) << "the sound rig did not start";
     ASSERT_TRUE(media::MediaStartup());
     CMediaPlayer* player = new CMediaPlayer;
     ASSERT_TRUE(player->CreateGraph());

@@ -1,4 +1,5 @@
 // mdprobe play, run as the program itself against the private sound server.
+#include "Process.h"
 #include "SoundRig.h"
 
 #include <gtest/gtest.h>
@@ -13,27 +14,8 @@ namespace {
 const std::string kProbe = std::string(MELODECK_BINARY_DIR) + "/tools/mdprobe/mdprobe";
 const std::string kFixtures = MELODECK_FIXTURES;
 
-struct Result {
-    int status = -1;
-    std::vector<std::string> lines;
-};
-
-Result RunProbe(const std::string& cmd) {
-    Result r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p)
-        return r;
-    char buf[1024];
-    while (fgets(buf, sizeof buf, p)) {
-        std::string line = buf;
-        if (!line.empty() && line.back() == '\n')
-            line.pop_back();
-        r.lines.push_back(line);
-    }
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
+using Result = testsupport::CommandResult;
+using testsupport::RunCommand;
 
 // Parses "elapsed=S duration=T bands=b0,...,b31"; false when the line has another shape.
 bool ParseStatus(const std::string& line, int* elapsed, int* duration, std::vector<int>* bands) {
@@ -60,7 +42,7 @@ class MdprobePlay : public ::testing::Test {
 };
 
 TEST_F(MdprobePlay, PrintsStatusUntilTheEndOfTheStreamThenStops) {
-    Result r = RunProbe(kProbe + " play " + kFixtures + "/mp3/stereo-44100-128k.mp3");
+    Result r = RunCommand(kProbe + " play " + kFixtures + "/mp3/stereo-44100-128k.mp3");
     EXPECT_EQ(r.status, 0);
     ASSERT_GE(r.lines.size(), 10u) << "a 3 s file gives a status line every 200 ms";
     EXPECT_EQ(r.lines.back(), "stopped error=0x0");
@@ -80,7 +62,7 @@ TEST_F(MdprobePlay, PrintsStatusUntilTheEndOfTheStreamThenStops) {
 }
 
 TEST_F(MdprobePlay, StopsAfterTheGivenSeconds) {
-    Result r = RunProbe(kProbe + " play " + kFixtures + "/mp3/stereo-44100-128k.mp3 1");
+    Result r = RunCommand(kProbe + " play " + kFixtures + "/mp3/stereo-44100-128k.mp3 1");
     EXPECT_EQ(r.status, 0);
     ASSERT_FALSE(r.lines.empty());
     EXPECT_EQ(r.lines.back(), "stopped error=0x0");
@@ -102,13 +84,13 @@ TEST_F(MdprobePlay, ReportsTheErrorOfAFileOrServerThatFails) {
          "stopped error=0x8001"},
     };
     for (const auto& c : cases) {
-        Result r = RunProbe(c.cmd);
+        Result r = RunCommand(c.cmd);
         EXPECT_EQ(r.status, 1) << c.cmd;
         ASSERT_FALSE(r.lines.empty()) << c.cmd;
         EXPECT_EQ(r.lines.back(), c.last) << c.cmd;
     }
-    EXPECT_EQ(RunProbe(kProbe + " play 2>/dev/null").status, 2);
-    EXPECT_EQ(RunProbe(kProbe + " play x.mp3 -1 2>/dev/null").status, 2);
+    EXPECT_EQ(RunCommand(kProbe + " play 2>/dev/null").status, 2);
+    EXPECT_EQ(RunCommand(kProbe + " play x.mp3 -1 2>/dev/null").status, 2);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "engine/Mp3Player.h"
 
 #include "Pcm.h"
+#include "Process.h"
 #include "SoundRig.h"
 
 #include <gtest/gtest.h>
@@ -55,15 +56,7 @@ Decoded DecodeAll(const std::string& path, double maxSeconds = 30) {
     return d;
 }
 
-int ThreadCount() {
-    int n = 0;
-    if (DIR* d = opendir("/proc/self/task")) {
-        while (dirent* e = readdir(d))
-            n += e->d_name[0] != '.';
-        closedir(d);
-    }
-    return n;
-}
+using testsupport::ThreadCount;
 
 double Peak(const std::vector<double>& x) {
     double p = 0;

@@ -1,3 +1,4 @@
+#include "Process.h"
 #include "TagBytes.h"
 #include "TempFolder.h"
 
@@ -12,27 +13,14 @@ using testsupport::WriteFile;
 
 namespace {
 
-struct ProbeRun {
-    int status;
-    std::string out;
-};
+using ProbeRun = testsupport::CommandResult;
 
 ProbeRun Probe(const std::string& args, const std::string& input = "") {
     TempFolder io;
     WriteFile(io / "in", input);
     std::string cmd = std::string(MELODECK_BINARY_DIR) + "/tools/mdprobe/mdprobe " + args + " < '" +
                       (io / "in") + "' 2>/dev/null";
-    FILE* p = popen(cmd.c_str(), "r");
-    ProbeRun r{-1, ""};
-    if (!p)
-        return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        r.out.append(buf, n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    return testsupport::RunCommand(cmd);
 }
 
 std::string Q(const std::string& s) {

@@ -1,0 +1,41 @@
+#include "Process.h"
+
+#include <cstdio>
+#include <dirent.h>
+#include <sys/wait.h>
+
+namespace testsupport {
+
+CommandResult RunCommand(const std::string& cmd) {
+    CommandResult r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p)
+        return r;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        r.out.append(buf, n);
+    int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    size_t start = 0;
+    while (start < r.out.size()) {
+        size_t end = r.out.find('\n', start);
+        if (end == std::string::npos)
+            end = r.out.size();
+        r.lines.push_back(r.out.substr(start, end - start));
+        start = end + 1;
+    }
+    return r;
+}
+
+int ThreadCount() {
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/task")) {
+        while (dirent* e = readdir(d))
+            n += e->d_name[0] != '.';
+        closedir(d);
+    }
+    return n;
+}
+
+} // namespace testsupport
