@@ -6,7 +6,6 @@
 #include "engine/MediaPlayer.h"
 
 #include <chrono>
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <thread>
 

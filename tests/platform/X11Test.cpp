@@ -22,6 +22,16 @@ void Spin(int ms) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
+// Keeps the Qt loop running until `done` holds or `ms` milliseconds have passed; the
+// X server and the pointer tool take their time on a loaded machine.
+template <typename Pred> bool SpinUntil(Pred done, int ms = 5000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
 bool Xdotool(const QStringList& args) {
     QProcess p;
     p.start(QStringLiteral("xdotool"), args);
@@ -46,7 +56,9 @@ class Draggable : public CWnd {
 class X11Test : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        const int display = 90 + static_cast<int>(getpid() % 60);
+        int display = 90 + static_cast<int>(getpid() % 60);
+        while (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(display)))
+            ++display;
         s_display = ":" + std::to_string(display);
         s_xvfb = new QProcess;
         s_xvfb->start(QStringLiteral("Xvfb"),
@@ -80,16 +92,20 @@ TEST_F(X11Test, WindowsSitWhereTheyArePutAndFollowABackgroundDrag) {
     Draggable w;
     ASSERT_TRUE(w.Create(nullptr, "Melodeck", WS_POPUP | WS_VISIBLE, CRect(200, 200, 562, 386),
                          nullptr, 0));
-    Spin(300);
     CRect rc;
-    w.GetWindowRect(&rc);
-    EXPECT_EQ(rc, CRect(200, 200, 562, 386));
+    auto placedAt = [&](const CRect& want) {
+        w.GetWindowRect(&rc);
+        return rc == want;
+    };
+    EXPECT_TRUE(SpinUntil([&] { return placedAt(CRect(200, 200, 562, 386)); })) << rc.left;
+    Spin(200);
 
     ASSERT_TRUE(
         Xdotool({QStringLiteral("mousemove"), QStringLiteral("250"), QStringLiteral("250")}));
     Spin(100);
     ASSERT_TRUE(Xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
-    Spin(200);
+    EXPECT_TRUE(SpinUntil([&] { return w.presses >= 1; }));
+    Spin(100);
     EXPECT_EQ(w.presses, 1);
     for (int step = 1; step <= 5; ++step) {
         ASSERT_TRUE(Xdotool({QStringLiteral("mousemove"), QString::number(250 + 10 * step),
@@ -97,9 +113,9 @@ TEST_F(X11Test, WindowsSitWhereTheyArePutAndFollowABackgroundDrag) {
         Spin(60);
     }
     ASSERT_TRUE(Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
+    EXPECT_TRUE(SpinUntil([&] { return placedAt(CRect(250, 230, 612, 416)); }))
+        << "moved with the pointer, now at " << rc.left << "," << rc.top;
     Spin(200);
-    w.GetWindowRect(&rc);
-    EXPECT_EQ(rc, CRect(250, 230, 612, 416)) << "moved with the pointer";
 
     // After the release the pointer no longer moves the window.
     ASSERT_TRUE(

@@ -1,5 +1,6 @@
 // Playback where no sound server answers, or where it goes away mid-track: nothing crashes, no
 // thread spins, and Stop returns.
+#include "Process.h"
 #include "engine/Mp3Player.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
-#include <dirent.h>
 #include <string>
 #include <thread>
 #include <unistd.h>
