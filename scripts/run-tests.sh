@@ -10,20 +10,28 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
+stage() { echo "== $(date -u +%H:%M:%S) $*"; }
+
+stage "setup and Release build"
 scripts/setup.sh
+stage "Release tests"
 ctest --test-dir build --output-on-failure -j"$jobs"
 [ "${1:-}" = "--quick" ] && exit 0
 
 for san in address thread; do
   dir=build-$san
   label=$([ $san = address ] && echo asan || echo tsan)
-  cmake -S . -B $dir -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMELODECK_SANITIZE=$san >/dev/null
+  stage "$san sanitizer build"
+  cmake -S . -B $dir -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMELODECK_SANITIZE=$san \
+    -DMELODECK_BENCH=OFF >/dev/null
   cmake --build $dir
+  stage "$label tests"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/support/tsan.supp" \
     ctest --test-dir $dir -L "^$label\$" --output-on-failure -j"$jobs"
 done
 
+stage "fuzz build"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMELODECK_FUZZ=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build-fuzz --target fuzzers
@@ -36,4 +44,4 @@ for f in build-fuzz/fuzz/fuzz_*; do
   "$f" -max_total_time=20 -rss_limit_mb=2048 -timeout=10 "$work" $( [ -d "$corpus" ] && echo "$corpus" )
   rm -rf "$work"
 done
-echo "all test stages passed"
+stage "all test stages passed"
