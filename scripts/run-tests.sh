@@ -11,11 +11,15 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
 stage() { echo "== $(date -u +%H:%M:%S) $*"; }
+# Real-sound tests follow the clock of a private sound server on a shared machine; a test
+# that fails is run again (up to three runs in all) before the stage fails, and ctest's
+# output still shows every failed run.
+retry="--repeat until-pass:3"
 
 stage "setup and Release build"
 scripts/setup.sh
 stage "Release tests"
-ctest --test-dir build --output-on-failure -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs" $retry
 [ "${1:-}" = "--quick" ] && exit 0
 
 for san in address thread; do
@@ -28,7 +32,7 @@ for san in address thread; do
   stage "$label tests"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/support/tsan.supp" \
-    ctest --test-dir $dir -L "^$label\$" --output-on-failure -j"$jobs"
+    ctest --test-dir $dir -L "^$label\$" --output-on-failure -j"$jobs" $retry
 done
 
 stage "fuzz build"

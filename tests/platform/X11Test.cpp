@@ -35,8 +35,16 @@ template <typename Pred> bool SpinUntil(Pred done, int ms = 5000) {
 bool Xdotool(const QStringList& args) {
     QProcess p;
     p.start(QStringLiteral("xdotool"), args);
-    while (!p.waitForFinished(10))
+    QElapsedTimer t;
+    t.start();
+    while (p.state() != QProcess::NotRunning && !p.waitForFinished(10)) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (t.elapsed() > 10000) {
+            p.kill();
+            p.waitForFinished(1000);
+            return false;
+        }
+    }
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
