@@ -1,14 +1,12 @@
 #include "app/Config.h"
 
-#include <atomic>
-#include <cerrno>
+#include "platform/file/ReplaceFile.h"
+
 #include <climits>
 #include <cstdio>
-#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -119,28 +117,5 @@ bool SaveConfig(const std::string& baseDir, const ConfigSettings& settings) {
         << "TopMost:" << settings.topMost << "\r\n"
         << "PlayList:" << settings.showPlayList << "\r\n"
         << "PlayMode:" << settings.playMode << "\r\n";
-    const std::string data = out.str();
-
-    static std::atomic<unsigned> serial{0};
-    std::string tmp = path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(serial++);
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    size_t done = 0;
-    bool ok = true;
-    while (ok && done < data.size()) {
-        ssize_t r = ::write(fd, data.data() + done, data.size() - done);
-        if (r < 0 && errno == EINTR)
-            continue;
-        ok = r > 0;
-        if (ok)
-            done += size_t(r);
-    }
-    ok = ok && fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    return true;
+    return ReplaceFileContents(path, out.str());
 }

@@ -1,11 +1,11 @@
 // Extended M3U lists: "#EXTM3U", then "#EXTINF:seconds,title" and path lines.
 // Files are UTF-8 and written with CR LF; a file that is not valid UTF-8 is taken to be
 // in code page 936, as the lists of older players are.
+#include "platform/file/ReplaceFile.h"
 #include "playlist/FileTitle.h"
 #include "playlist/PlayList.h"
 #include "trackinfo/Cp936.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -101,19 +101,6 @@ std::string OneLineTitle(const std::string& title) {
     return out;
 }
 
-bool WriteAll(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t r = ::write(fd, data.data() + done, data.size() - done);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            return false;
-        done += size_t(r);
-    }
-    return true;
-}
-
 } // namespace
 
 int CPlayList::LoadM3U(const std::string& path, const Hook& onEntry) {
@@ -175,20 +162,8 @@ int CPlayList::SaveM3U(const std::string& path) const {
         out += "#EXTINF:" + GetTrackSeconds(i) + "," + OneLineTitle(GetTrackTitle(i)) + "\r\n";
         out += GetTrackPath(i) + "\r\n";
     }
-    // Write beside the target and rename over it: a failed save leaves the old list whole.
-    static std::atomic<unsigned> serial{0};
-    std::string tmp = path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(serial++);
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
+    // A failed save leaves the old list whole.
+    if (!ReplaceFileContents(path, out))
         return -1;
-    struct stat old;
-    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-        fchmod(fd, old.st_mode & 07777); // a list replaced keeps its permissions
-    bool ok = WriteAll(fd, out) && fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-        ::unlink(tmp.c_str());
-        return -1;
-    }
     return count;
 }
