@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -79,9 +80,13 @@ void CMp3Player::Stop() {
     m_bStopped = true;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
     if (m_bThread) {
-        // The thread holds no lock while it works; the events' lock only briefly inside
-        // WaitAny, so cancelling and joining cannot wait on anything it holds.
-        m_bStopping.store(1, std::memory_order_relaxed);
+        // The thread takes the stop lock only around queuing a block or writing the bands,
+        // neither of which blocks, and the events' lock only briefly inside WaitAny, so
+        // cancelling and joining cannot wait on anything it holds for long.
+        {
+            std::lock_guard<std::mutex> lock(m_StopLock);
+            m_bStopping.store(1, std::memory_order_relaxed);
+        }
         m_pWaveOut->m_Events.Cancel();
         pthread_join(m_hThread, nullptr);
         m_bThread = false;
@@ -121,6 +126,9 @@ void CMp3Player::Feed() {
         b.m_dwLength = length;
         if (lastBlock < 0 && decoder.m_bEndOfStream.load(std::memory_order_relaxed) == 1)
             lastBlock = i;
+        // Checked and acted on under the stop lock, so nothing is queued once Stop has
+        // set the flag.
+        std::lock_guard<std::mutex> lock(m_StopLock);
         if (Stopping())
             return false;
         out.Write(&b);
@@ -147,9 +155,12 @@ void CMp3Player::Feed() {
             samples[k] = double((int(lr[0]) + int(lr[1])) / 2);
         }
         decoder.m_Analyzer.Process(samples);
-        if (Stopping())
-            return;
-        decoder.m_Analyzer.GetBands(0, 42, decoder.m_nBands);
+        {
+            std::lock_guard<std::mutex> lock(m_StopLock);
+            if (Stopping())
+                return;
+            decoder.m_Analyzer.GetBands(0, 42, decoder.m_nBands);
+        }
 
         if (!fillAndQueue(i))
             return;

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <pthread.h>
 
 class CMp3Player {
@@ -28,7 +29,7 @@ class CMp3Player {
     CMp3Player& operator=(const CMp3Player&) = delete;
 
     // From this call on the feeder thread decodes nothing, queues nothing and writes no band
-    // value (a step already under way finishes, its result unused); the blocks already queued
+    // value (a decode already under way finishes, its result unused); the blocks already queued
     // play on. Returns 300 ms after it was called, with the thread joined, the device closed
     // and the decoder freed. Calling it again does nothing.
     void Stop();
@@ -51,5 +52,8 @@ class CMp3Player {
     bool m_bThread = false;
     bool m_bStopped = false;
     bool m_bRealtime = false; // the thread was created with a real-time policy
+    // Set under m_StopLock; the feeder checks it under the same lock right before queuing a
+    // block or writing band values, so neither can happen after Stop has set it.
     std::atomic<int32_t> m_bStopping{0};
+    std::mutex m_StopLock;
 };
