@@ -2,20 +2,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace {
-
-// Length of a UTF-8 string in UTF-16 code units (bytes that are not valid UTF-8 count one
-// each), the unit of the framework's path limit.
-size_t WideLength(const char* s) {
-    size_t n = 0;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(s); *p; ++p) {
-        if ((*p & 0xC0) == 0x80)
-            continue;            // continuation byte
-        n += *p >= 0xF0 ? 2 : 1; // four-byte sequences need a surrogate pair
-    }
-    return n;
-}
 
 template <class T> void ReleaseIfHeld(T*& p) {
     if (p) {
@@ -58,7 +47,8 @@ bool CMediaPlayer::CreateGraph() {
 bool CMediaPlayer::RenderFile(const char* path) {
     if (!m_pGraphBuilder || !path)
         return false;
-    if (WideLength(path) + 1 > static_cast<size_t>(kMaxPath))
+    // Only a path the system could never open is refused; long paths are passed whole.
+    if (std::strlen(path) + 1 > static_cast<size_t>(kMaxPath))
         return false;
     return m_pGraphBuilder->RenderFile(path);
 }

@@ -7,6 +7,8 @@
 // a bounded time for the graph to be ready.
 #pragma once
 
+#include <climits>
+
 #include "platform/media/MediaGraph.h"
 
 class CMediaPlayer {
@@ -23,8 +25,8 @@ class CMediaPlayer {
     // framework cannot make one. The result is whether the audio interface was obtained.
     virtual bool CreateGraph();
 
-    // Builds the graph for `path` (UTF-8, as given). A path longer than the framework's
-    // 259 characters is refused.
+    // Builds the graph for `path` (UTF-8, as given). A path longer than the system's limit
+    // (PATH_MAX bytes with its terminator) is refused.
     bool RenderFile(const char* path);
     bool IsRunning();
     bool IsStopped();
@@ -41,7 +43,7 @@ class CMediaPlayer {
     // 0 without the audio interface.
     long GetVolume();
 
-    static constexpr int kMaxPath = 260; // wide characters, terminator included
+    static constexpr int kMaxPath = PATH_MAX; // bytes, terminator included
     static constexpr int kStateTimeoutMs = 10;
 
   protected:

@@ -206,7 +206,7 @@ TEST(MediaPlayer, RenderFilePassesThePathAsGivenAndRefusesOverLongOnes) {
         std::string path;
         bool passed;
     };
-    const std::string eAcute = "\xC3\xA9", clef = "\xF0\x9D\x84\x9E"; // U+00E9, U+1D11E
+    const std::string eAcute = "\xC3\xA9"; // two bytes
     auto repeat = [](const std::string& s, int n) {
         std::string out;
         for (int i = 0; i < n; ++i)
@@ -214,13 +214,11 @@ TEST(MediaPlayer, RenderFilePassesThePathAsGivenAndRefusesOverLongOnes) {
         return out;
     };
     const Case kCases[] = {
-        {"/music/" + repeat("a", 252), true},  // 259 characters: fits with its terminator
-        {"/music/" + repeat("a", 253), false}, // 260
-        {"/" + repeat(eAcute, 258), true},     // 259 characters in 517 bytes
-        {"/" + repeat(eAcute, 259), false},    // 260
-        {"/" + repeat(clef, 129), true},       // 1 + 258 UTF-16 units
-        {"/" + repeat(clef, 130), false},      // 1 + 260
-        {"relative/tone.wav", true},
+        {"/music/" + repeat("a", 300), true},     // past the old 260 characters
+        {"/" + repeat(eAcute, 1000), true},       // 2001 bytes
+        {"/" + repeat("a", PATH_MAX - 2), true},  // fits with its terminator
+        {"/" + repeat("a", PATH_MAX - 1), false}, // one byte too long
+        {"/" + repeat(eAcute, PATH_MAX / 2), false}, {"relative/tone.wav", true},
     };
     for (const Case& c : kCases) {
         FakeGraph g;
