@@ -8,14 +8,30 @@
 
 namespace {
 
+char Upper(char c) {
+    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+}
+
 bool EndsWithMp3(const std::string& path) {
     if (path.size() < 3)
         return false;
     std::string tail = path.substr(path.size() - 3);
     for (char& c : tail)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
+        c = Upper(c);
     return tail == "MP3";
+}
+
+// Names in the order a case-insensitive file system lists them: compared with letters upper-
+// cased ("a.mp3" before "B.mp3", "_x" after "Z"), names that differ only in case by bytes.
+bool NameBefore(const std::string& a, const std::string& b) {
+    const auto folded = [](char x, char y) {
+        return static_cast<unsigned char>(Upper(x)) < static_cast<unsigned char>(Upper(y));
+    };
+    if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), folded))
+        return true;
+    if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), folded))
+        return false;
+    return a < b;
 }
 
 std::vector<std::string> SortedEntries(const std::string& folder) {
@@ -29,7 +45,7 @@ std::vector<std::string> SortedEntries(const std::string& folder) {
             names.push_back(name);
     }
     closedir(dir);
-    std::sort(names.begin(), names.end());
+    std::sort(names.begin(), names.end(), NameBefore);
     return names;
 }
 

@@ -61,6 +61,16 @@ TEST_F(ScanFolderTest, DepthFirstInNameOrderTakingNamesEndingInMp3) {
     EXPECT_EQ(g_strCurrentFile, "");
 }
 
+TEST_F(ScanFolderTest, NamesOrderedIgnoringCase) {
+    for (const char* name : {"B.mp3", "_c.mp3", "a.mp3", "Zed.mp3", "b.mp3"})
+        Make(name);
+    CPlayList list;
+    list.ScanFolder(m_dir.Path());
+    const std::string d = m_dir.Path() + "/";
+    EXPECT_EQ(Paths(list), (std::vector<std::string>{d + "a.mp3", d + "B.mp3", d + "b.mp3",
+                                                     d + "Zed.mp3", d + "_c.mp3"}));
+}
+
 TEST_F(ScanFolderTest, EmptyMissingAndRelativeFolders) {
     Folder("empty");
     Folder("rel");
