@@ -295,6 +295,12 @@ void CSkinButton::OnKillFocus(CWnd* next) {
     EndHover();
 }
 
+void CSkinButton::OnActivate(UINT state, CWnd* other, BOOL minimized) {
+    CButton::OnActivate(state, other, minimized);
+    if (state == WA_INACTIVE)
+        EndHover();
+}
+
 void CSkinButton::OnEnable(BOOL enable) {
     if (!enable) {
         // The focus must not stay on a disabled button.

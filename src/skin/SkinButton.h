@@ -56,6 +56,7 @@ class CSkinButton : public CButton {
     void OnLButtonDown(UINT flags, CPoint p) override;
     void OnKillFocus(CWnd* next) override;
     void OnEnable(BOOL enable) override;
+    void OnActivate(UINT state, CWnd* other, BOOL minimized) override;
 
   private:
     enum { kHot = 0, kNormal = 1 };

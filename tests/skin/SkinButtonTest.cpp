@@ -272,6 +272,20 @@ TEST_F(SkinButtonTest, HoverNeedsTheButtonUpWhenEntering) {
     EXPECT_FALSE(m_play.IsHovering());
 }
 
+TEST_F(SkinButtonTest, HoverEndsWhenItsWindowIsDeactivated) {
+    OpenPlayer();
+    m_player->GetSafeHwnd()->activateWindow();
+    PumpWaitingMessages();
+    ASSERT_TRUE(m_player->GetSafeHwnd()->isActiveWindow());
+    Hover(m_play);
+    ASSERT_TRUE(m_play.IsHovering());
+    OpenPlaylist();
+    m_playlist->GetSafeHwnd()->activateWindow(); // another window of the program comes first
+    PumpWaitingMessages();
+    ASSERT_FALSE(m_player->GetSafeHwnd()->isActiveWindow());
+    EXPECT_FALSE(m_play.IsHovering());
+}
+
 TEST_F(SkinButtonTest, DoubleClickActsAsTwoClicks) {
     OpenPlayer();
     Press(m_play, 5, 5);

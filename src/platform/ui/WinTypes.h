@@ -191,6 +191,10 @@ constexpr DWORD TBS_NOTICKS = 0x10;
 constexpr int SW_HIDE = 0;
 constexpr int SW_SHOW = 5;
 
+// ---- WM_ACTIVATE states ------------------------------------------------------------------
+constexpr UINT WA_INACTIVE = 0;
+constexpr UINT WA_ACTIVE = 1;
+
 // ---- virtual keys --------------------------------------------------------------------------
 constexpr UINT VK_TAB = 0x09;
 constexpr UINT VK_RETURN = 0x0D;

@@ -216,6 +216,9 @@ class CWnd {
     virtual void OnSetFocus(CWnd*) {}
     virtual void OnKillFocus(CWnd*) {}
     virtual void OnEnable(BOOL) {}
+    // WM_ACTIVATE: the top-level window became active (WA_ACTIVE) or inactive (WA_INACTIVE);
+    // heard by the window and each of its visible child windows.
+    virtual void OnActivate(UINT, CWnd*, BOOL) {}
     virtual void OnSize(UINT, int, int) {}
     virtual void OnMove(int, int) {}
     // The window became visible or hidden (also when its top-level window did).

@@ -128,7 +128,13 @@ WndWidget::~WndWidget() = default;
 
 bool WndWidget::event(QEvent* e) {
     ++s_depth;
+    // Qt hands the top-level window's (de)activation on to its visible children, so every
+    // window of it hears WM_ACTIVATE, as controls that end a hover state need.
+    const QEvent::Type type = e->type();
     bool r = QWidget::event(e);
+    if (m_owner && (type == QEvent::WindowActivate || type == QEvent::WindowDeactivate))
+        m_owner->OnActivate(type == QEvent::WindowActivate ? WA_ACTIVE : WA_INACTIVE, nullptr,
+                            window()->isMinimized());
     --s_depth;
     return r;
 }
