@@ -1,5 +1,6 @@
 #include "engine/MediaPlayer.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -108,7 +109,12 @@ bool CMediaPlayer::GetDuration(double& seconds) {
 bool CMediaPlayer::SetCurrentPosition(double seconds) {
     if (!m_pMediaSeeking)
         return false;
-    int64_t current = static_cast<int64_t>(std::trunc(seconds * 10000000));
+    // A position no graph could reach (not a number, or past what 100 ns units hold in
+    // nanoseconds) is refused rather than converted with an undefined result.
+    const double units = std::trunc(seconds * 10000000);
+    if (!(std::fabs(units) <= double(INT64_MAX / 100)))
+        return false;
+    int64_t current = static_cast<int64_t>(units);
     return m_pMediaSeeking->SetPositions(
         &current, media::AM_SEEKING_AbsolutePositioning | media::AM_SEEKING_SeekToKeyFrame, nullptr,
         media::AM_SEEKING_NoPositioning);

@@ -2,6 +2,7 @@
 // unit conversions, Play/Stop on a graph already in that state, volume and release order.
 #include "FakeGraph.h"
 
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -111,6 +112,14 @@ TEST(MediaPlayer, PositionsConvertBetweenSecondsAndHundredNanosecondUnits) {
         EXPECT_EQ(g.seekFlags, 5u); // absolute, to a key frame
         EXPECT_EQ(g.seekStopFlags, 0u);
         EXPECT_TRUE(g.seekStopNull);
+    }
+    for (double unreachable : {std::nan(""), 1e12, -1e12, HUGE_VAL}) {
+        FakeGraph g;
+        FakePlayer player(g, kAll);
+        player.CreateGraph();
+        g.seekCurrent = -7;
+        EXPECT_FALSE(player.SetCurrentPosition(unreachable)) << unreachable;
+        EXPECT_EQ(g.seekCurrent, -7); // nothing reached the graph
     }
 
     struct Query {
