@@ -3,6 +3,7 @@
 
 #include "platform/ui/Dc.h"
 #include "platform/ui/Dialog.h"
+#include "skin/SkinMask.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -39,26 +40,9 @@ std::vector<COLORREF> Pixels(HBITMAP b) {
     return out;
 }
 
-// The transparency mask as the skin controls build it: 1 bits where the image has the
-// transparent colour, and those image pixels blacked out.
-HBITMAP BuildMask(HBITMAP image, COLORREF transparent) {
-    const int w = image->image.width(), h = image->image.height();
-    HBITMAP mask = CreateBitmap(w, h, 1, 1);
-    CDC imageDc, maskDc;
-    imageDc.CreateCompatibleDC(nullptr);
-    maskDc.CreateCompatibleDC(nullptr);
-    HBITMAP oldImage = imageDc.SelectObject(image);
-    HBITMAP oldMask = maskDc.SelectObject(mask);
-    const COLORREF oldBk = imageDc.SetBkColor(transparent);
-    maskDc.BitBlt(0, 0, w, h, &imageDc, 0, 0, SRCCOPY);
-    const COLORREF oldText = imageDc.SetTextColor(RGB(255, 255, 255));
-    imageDc.SetBkColor(RGB(0, 0, 0));
-    imageDc.BitBlt(0, 0, w, h, &maskDc, 0, 0, SRCAND);
-    imageDc.SetBkColor(oldBk);
-    imageDc.SetTextColor(oldText);
-    imageDc.SelectObject(oldImage);
-    maskDc.SelectObject(oldMask);
-    return mask;
+// The transparency mask as the skin controls build it.
+HBITMAP Mask(HBITMAP image, COLORREF transparent) {
+    return BuildMask(image, image->image.width(), image->image.height(), transparent);
 }
 
 constexpr COLORREF K = RGB(179, 179, 179); // transparent
@@ -71,7 +55,7 @@ TEST_F(DcTest, MaskHasOneBitsExactlyOnTheTransparentColourAndBlacksThemOut) {
                                        A, K, C, B, //
                                        K, K, A, RGB(179, 179, 180)};
     HBITMAP image = MakeBitmap(4, 3, src);
-    HBITMAP mask = BuildMask(image, K);
+    HBITMAP mask = Mask(image, K);
     BITMAP bm;
     ASSERT_EQ(GetObject(mask, sizeof bm, &bm), static_cast<int>(sizeof bm));
     EXPECT_EQ(bm.bmBitsPixel, 1);
@@ -93,7 +77,7 @@ TEST_F(DcTest, AndThenPaintKeepsTheBackgroundWhereTheImageIsTransparent) {
                                         RGB(8, 8, 8),     RGB(100, 0, 100), RGB(250, 250, 250),
                                         RGB(1, 1, 1),     RGB(0, 128, 0),   RGB(77, 77, 77)};
     HBITMAP image = MakeBitmap(4, 3, src);
-    HBITMAP mask = BuildMask(image, K);
+    HBITMAP mask = Mask(image, K);
     HBITMAP target = MakeBitmap(4, 3, back);
     CDC dst, msk, img;
     dst.CreateCompatibleDC(nullptr);
