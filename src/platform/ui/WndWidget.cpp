@@ -129,12 +129,14 @@ WndWidget::~WndWidget() = default;
 bool WndWidget::event(QEvent* e) {
     ++s_depth;
     // Qt hands the top-level window's (de)activation on to its visible children, so every
-    // window of it hears WM_ACTIVATE, as controls that end a hover state need.
+    // window of it hears WM_ACTIVATE, as controls that end a hover state need. Heard before
+    // Qt's handling: a deferred delete is carried out inside it, after which nothing of
+    // this widget may be touched.
     const QEvent::Type type = e->type();
-    bool r = QWidget::event(e);
     if (m_owner && (type == QEvent::WindowActivate || type == QEvent::WindowDeactivate))
         m_owner->OnActivate(type == QEvent::WindowActivate ? WA_ACTIVE : WA_INACTIVE, nullptr,
                             window()->isMinimized());
+    bool r = QWidget::event(e);
     --s_depth;
     return r;
 }
