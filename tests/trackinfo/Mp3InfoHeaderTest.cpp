@@ -44,6 +44,14 @@ TEST(Mp3InfoHeader, FirstHeaderTexts) {
          "单声道", 576, 0},
         {"sync found at the second 0xFF", "\xFF\x12\xFF\xE3\x88\xC0" + Filler(100),
          "MPEG2.5 Layer 3", "64kbps", "8000Hz", "单声道", 576, 0},
+        // A UTF-16 title's byte order mark FF FE would pass for a frame sync: the tag is
+        // passed over, not searched.
+        {"ID3v2 tag holding FF FE in front",
+         std::string("ID3\x03\x00\x00\x00\x00\x00\x14"
+                     "TIT2\x00\x00\x00\x05\x00\x00\x01\xFF\xFEt\x00\x00\x00\x00\x00\x00",
+                     30) +
+             "\xFF\xFB\x90\xC4" + Filler(100),
+         "MPEG1 Layer 3", "128kbps", "44100Hz", "单声道", 417, 0},
         {"free format", std::string("\xFF\xFB\x00\xC4", 4) + Filler(100000), "MPEG1 Layer 3",
          "free format", "44100Hz", "单声道", 0, 0},
         {"bitrate index 15", "\xFF\xFB\xF0\xC4" + Filler(100000), "MPEG1 Layer 3", "invalid",
