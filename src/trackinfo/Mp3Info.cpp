@@ -3,7 +3,8 @@
 #include "trackinfo/Cp936.h"
 #include "trackinfo/MpegFrame.h"
 
-#include <cerrno>
+#include "platform/file/FileIo.h"
+
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -17,34 +18,6 @@ constexpr int64_t kTagSize = 128;
 constexpr int kWidth[] = {30, 30, 30, 4, 30};
 constexpr int kOffset[] = {3, 33, 63, 93, 97};
 constexpr int kGenreOffset = 127;
-
-bool ReadAt(int fd, void* buf, size_t n, int64_t pos, size_t* got = nullptr) {
-    size_t done = 0;
-    while (done < n) {
-        ssize_t r = pread(fd, static_cast<char*>(buf) + done, n - done, off_t(pos + done));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            break;
-        done += size_t(r);
-    }
-    if (got)
-        *got = done;
-    return done == n;
-}
-
-bool WriteAt(int fd, const void* buf, size_t n, int64_t pos) {
-    size_t done = 0;
-    while (done < n) {
-        ssize_t r = pwrite(fd, static_cast<const char*>(buf) + done, n - done, off_t(pos + done));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            return false;
-        done += size_t(r);
-    }
-    return true;
-}
 
 bool IsTrimSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
@@ -64,8 +37,8 @@ std::string Trim(const std::string& s) {
 int64_t LeadingId3v2Size(int fd) {
     int64_t pos = 0;
     unsigned char h[10];
-    while (ReadAt(fd, h, sizeof h, pos) && std::memcmp(h, "ID3", 3) == 0 && h[3] != 0xFF &&
-           h[4] != 0xFF && !((h[6] | h[7] | h[8] | h[9]) & 0x80)) {
+    while (ReadFileAt(fd, h, sizeof h, pos) == sizeof h && std::memcmp(h, "ID3", 3) == 0 &&
+           h[3] != 0xFF && h[4] != 0xFF && !((h[6] | h[7] | h[8] | h[9]) & 0x80)) {
         int64_t size = int64_t(h[6]) << 21 | int64_t(h[7]) << 14 | int64_t(h[8]) << 7 | h[9];
         pos += 10 + size + ((h[5] & 0x10) ? 10 : 0);
     }
@@ -80,8 +53,7 @@ int64_t FindSync(int fd, int64_t start) {
     int64_t pos = start;
     bool prevFF = false;
     for (;;) {
-        size_t got = 0;
-        ReadAt(fd, buf, kBlock, pos, &got);
+        const size_t got = ReadFileAt(fd, buf, kBlock, pos);
         if (got == 0)
             return -1;
         for (size_t i = 0; i < got; ++i) {
@@ -165,7 +137,7 @@ bool CMp3Info::TagStart(int64_t& size, bool& hasTag) {
         return false;
     size = st.st_size;
     char magic[3];
-    if (!ReadAt(m_file, magic, 3, size - kTagSize))
+    if (ReadFileAt(m_file, magic, 3, size - kTagSize) != 3)
         return false;
     hasTag = std::memcmp(magic, "TAG", 3) == 0;
     return true;
@@ -177,7 +149,7 @@ bool CMp3Info::ReadTag() {
     if (!TagStart(size, hasTag) || !hasTag)
         return false;
     unsigned char tag[kTagSize];
-    if (!ReadAt(m_file, tag, sizeof tag, size - kTagSize))
+    if (ReadFileAt(m_file, tag, sizeof tag, size - kTagSize) != sizeof tag)
         return false;
     for (int f = 0; f < kFieldCount; ++f) {
         const char* p = reinterpret_cast<const char*>(tag + kOffset[f]);
@@ -206,7 +178,7 @@ bool CMp3Info::WriteTag() {
     tag[kGenreOffset] = m_strGenre.empty() ? 0 : static_cast<unsigned char>(m_strGenre[0]);
     // One write of the whole tag: an existing tag is overwritten in place, otherwise the
     // tag is appended and the file grows by exactly 128 bytes.
-    return WriteAt(m_file, tag, sizeof tag, hasTag ? size - kTagSize : size);
+    return WriteFileAt(m_file, tag, sizeof tag, hasTag ? size - kTagSize : size);
 }
 
 bool CMp3Info::ReadHeader() {
@@ -229,7 +201,7 @@ bool CMp3Info::ReadHeader() {
         return false;
     }
     unsigned char frame[192] = {};
-    ReadAt(m_file, frame, sizeof frame, pos); // bytes past the end stay zero
+    ReadFileAt(m_file, frame, sizeof frame, pos); // bytes past the end stay zero
     Close();
 
     int version = (frame[1] >> 3) & 3;

@@ -1,28 +1,12 @@
 #include "platform/file/ReplaceFile.h"
 
+#include "platform/file/FileIo.h"
+
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-
-bool WriteAll(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t r = ::write(fd, data.data() + done, data.size() - done);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            return false;
-        done += size_t(r);
-    }
-    return true;
-}
-
-} // namespace
 
 bool ReplaceFileContents(const std::string& path, const std::string& data) {
     static std::atomic<unsigned> serial{0};
@@ -34,7 +18,7 @@ bool ReplaceFileContents(const std::string& path, const std::string& data) {
     struct stat old;
     if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
         fchmod(fd, old.st_mode & 07777);
-    bool ok = WriteAll(fd, data) && fsync(fd) == 0;
+    bool ok = WriteFileAt(fd, data.data(), data.size(), 0) && fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
         ::unlink(tmp.c_str());
