@@ -1,9 +1,8 @@
 #include "app/Config.h"
+#include "FileSizeLimit.h"
 #include "TempFolder.h"
 
-#include <csignal>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 using testsupport::ReadFile;
 using testsupport::TempFolder;
@@ -115,17 +114,9 @@ TEST(ConfigFile, FailedSaveKeepsTheOldFile) {
     EXPECT_FALSE(SaveConfig(dir / "missing", ConfigSettings()));
     const std::string old = "WndPosition:1,2\r\nTopMost:0\r\nPlayList:1\r\nPlayMode:1\r\n";
     WriteFile(dir / "config.cfg", old);
-    struct sigaction ignore = {}, previous = {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &previous);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit tiny = saved;
-    tiny.rlim_cur = 10;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
-    bool ok = SaveConfig(dir.Path(), ConfigSettings());
-    setrlimit(RLIMIT_FSIZE, &saved);
-    sigaction(SIGXFSZ, &previous, nullptr);
+    bool ok = true;
+    ASSERT_TRUE(
+        testsupport::WithFileSizeLimit(10, [&] { ok = SaveConfig(dir.Path(), ConfigSettings()); }));
     EXPECT_FALSE(ok);
     EXPECT_EQ(ReadFile(dir / "config.cfg"), old);
 }

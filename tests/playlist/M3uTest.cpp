@@ -1,7 +1,6 @@
+#include "FileSizeLimit.h"
 #include "PlayListFixture.h"
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 using testsupport::ReadFile;
@@ -206,17 +205,8 @@ TEST_F(PlayListTest, FailedSaveIsReportedAndKeepsTheOldList) {
     EXPECT_EQ(list.SaveM3U(m_dir / "no/such/folder/x.m3u"), -1);
 
     // A write that fails half-way (the file size limit) must leave the old list whole.
-    struct sigaction ignore = {}, previous = {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &previous);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    int result = list.SaveM3U(path);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    sigaction(SIGXFSZ, &previous, nullptr);
+    int result = 0;
+    ASSERT_TRUE(testsupport::WithFileSizeLimit(1024, [&] { result = list.SaveM3U(path); }));
     EXPECT_EQ(result, -1);
     EXPECT_EQ(ReadFile(path), old);
     // No temporary file is left behind.
