@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QMouseEvent>
 #include <QWidget>
 #include <QtGlobal>
 
@@ -17,6 +18,19 @@ inline QApplication& GuiApp() {
         return new QApplication(argc, argv);
     }();
     return *app;
+}
+
+// Delivers a mouse event at `at` (the widget's coordinates) as the window system would.
+inline void SendMouse(QWidget* w, QEvent::Type type, QPointF at, Qt::MouseButton button,
+                      Qt::MouseButtons held) {
+    QMouseEvent e(type, at, w->mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+inline void SendPress(QWidget* w, QPointF at) {
+    SendMouse(w, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+}
+inline void SendRelease(QWidget* w, QPointF at) {
+    SendMouse(w, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
 }
 
 } // namespace testsupport

@@ -11,12 +11,15 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QMouseEvent>
 #include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+
+using testsupport::SendMouse;
+using testsupport::SendPress;
+using testsupport::SendRelease;
 
 namespace {
 
@@ -219,22 +222,13 @@ TEST_F(WindowTest, BoundControlsTakeTheTemplatePlaceAndClicksReachTheOwner) {
 
     QWidget* w = dlg.m_btnAdd.GetSafeHwnd();
     const QPointF inside(5, 5);
-    QMouseEvent press(QEvent::MouseButtonPress, inside, w->mapToGlobal(inside), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, inside, w->mapToGlobal(inside), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
+    SendPress(w, inside);
     EXPECT_EQ(dlg.clicks, 0);
-    QApplication::sendEvent(w, &release);
+    SendRelease(w, inside);
     EXPECT_EQ(dlg.clicks, 1);
     // A press that ends outside the button is no click.
-    const QPointF outside(-20, 5);
-    QMouseEvent press2(QEvent::MouseButtonPress, inside, w->mapToGlobal(inside), Qt::LeftButton,
-                       Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent away(QEvent::MouseButtonRelease, outside, w->mapToGlobal(outside), Qt::LeftButton,
-                     Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &press2);
-    QApplication::sendEvent(w, &away);
+    SendPress(w, inside);
+    SendRelease(w, QPointF(-20, 5));
     EXPECT_EQ(dlg.clicks, 1);
     ReleaseCapture();
 }
@@ -543,12 +537,8 @@ TEST_F(WindowTest, ADialogMayEndItselfFromItsButtonsClick) {
     dlg->ShowWindow(SW_SHOW);
     QWidget* w = dlg->m_btnAdd.GetSafeHwnd();
     const QPointF inside(5, 5);
-    QMouseEvent press(QEvent::MouseButtonPress, inside, w->mapToGlobal(inside), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, inside, w->mapToGlobal(inside), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-    QApplication::sendEvent(w, &release);
+    SendPress(w, inside);
+    SendRelease(w, inside);
     EXPECT_EQ(gone, 1);
     PumpWaitingMessages(); // the widgets go once their events are over
     ReleaseCapture();
@@ -573,9 +563,7 @@ class Hover : public CWnd {
 };
 
 void Move(QWidget* w, QPointF at) {
-    QMouseEvent move(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(w, &move);
+    SendMouse(w, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
 }
 
 TEST_F(WindowTest, CursorsAndLeaveNoticesFollowThePointer) {
@@ -621,9 +609,7 @@ TEST_F(WindowTest, StaticsNotifyOnlyWithTheNotifyStyle) {
     EXPECT_EQ(CWnd::WindowFromPoint(POINT{360, 305}), &owner)
         << "a plain static lets clicks through";
     QWidget* w = notify.GetSafeHwnd();
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)),
-                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
+    SendPress(w, QPointF(2, 2));
     EXPECT_EQ(owner.commands, std::vector<UINT>{MAKEWPARAM(IDC_EMAIL, STN_CLICKED)});
     EXPECT_EQ(owner.presses, 0);
     notify.ModifyStyle(SS_NOTIFY, 0);

@@ -37,14 +37,7 @@ class SkinWindow : public CDialog {
         m_setup(*this);
         return TRUE;
     }
-    void OnPaint() override {
-        CPaintDC dc(this);
-        CRect rc;
-        GetClientRect(&rc);
-        for (int y = 0; y < rc.bottom; ++y)
-            for (int x = 0; x < rc.right; ++x)
-                dc.SetPixel(x, y, BoardColour(x + shift, y));
-    }
+    void OnPaint() override { PaintBoard(*this, shift); }
     BOOL OnCommand(WPARAM wParam, LPARAM) override {
         commands.push_back(LOWORD(wParam));
         return TRUE;
@@ -65,10 +58,6 @@ void Configure(CSkinButton& b, int x, int y, UINT hot, COLORREF hotColour, UINT 
     b.SizeToImage();
     b.SetBorder(FALSE, FALSE);
     b.UseParentBackground(repaint);
-}
-
-COLORREF Pixel(HBITMAP b, int x, int y) {
-    return BitmapPixel(b, x, y);
 }
 
 // The box the caption is drawn in: measured and centred in `start`.
@@ -191,7 +180,7 @@ TEST_F(SkinButtonTest, HoverShowsTheHotImageAndPressShiftsIt) {
         for (int x = 0; x < 16; ++x)
             if (!box.PtInRect(CPoint(x, y))) {
                 ++compared;
-                EXPECT_EQ(ShownPixel(shot, x, y), Pixel(hot, x, y)) << x << "," << y;
+                EXPECT_EQ(ShownPixel(shot, x, y), BitmapPixel(hot, x, y)) << x << "," << y;
             }
     EXPECT_GT(compared, 100);
 
@@ -202,8 +191,8 @@ TEST_F(SkinButtonTest, HoverShowsTheHotImageAndPressShiftsIt) {
         for (int x = 0; x < 16; ++x) {
             if (pressedBox.PtInRect(CPoint(x, y)))
                 continue;
-            const COLORREF want =
-                (x == 0 || y == 0) ? BoardColour(at.x + x, at.y + y) : Pixel(hot, x - 1, y - 1);
+            const COLORREF want = (x == 0 || y == 0) ? BoardColour(at.x + x, at.y + y)
+                                                     : BitmapPixel(hot, x - 1, y - 1);
             EXPECT_EQ(ShownPixel(shot, x, y), want) << x << "," << y;
         }
     Release(m_play, 5, 5);
@@ -224,7 +213,7 @@ TEST_F(SkinButtonTest, TitleBarImageLosesOnlyItsGreyCorners) {
     int grey = 0;
     for (int y = 0; y < 17; ++y)
         for (int x = 0; x < 43; ++x) {
-            const COLORREF image = Pixel(normal, x, y);
+            const COLORREF image = BitmapPixel(normal, x, y);
             if (image == kGrey) {
                 ++grey;
                 EXPECT_GE(y, 14) << "grey only in the bottom corners";
@@ -384,8 +373,8 @@ TEST_F(SkinButtonTest, MenuDropsBelowTheButtonAndPostsTheChoiceAfterClosing) {
         seenWhileOpen = m_playlist->commands;
         // Drawn pressed: the hot image one pixel right and down.
         const QImage shot = Shot(m_add);
-        pressedLook = ShownPixel(shot, 10, 8) == Pixel(hot, 9, 7) &&
-                      ShownPixel(shot, 20, 10) == Pixel(hot, 19, 9);
+        pressedLook = ShownPixel(shot, 10, 8) == BitmapPixel(hot, 9, 7) &&
+                      ShownPixel(shot, 20, 10) == BitmapPixel(hot, 19, 9);
         MenuKey(m, Qt::Key_Down);
         MenuKey(m, Qt::Key_Return);
     });

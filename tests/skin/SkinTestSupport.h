@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QWidget>
 #include <ostream>
 #include <string>
@@ -21,6 +20,16 @@ namespace skintest {
 // white and the skins' greys.
 inline COLORREF BoardColour(int x, int y) {
     return RGB(40 + (x * 7) % 200, 30 + (y * 11) % 200, 90 + ((x + y) * 5) % 150);
+}
+
+// Paints a window with the board pattern, moved `shift` pixels to the left.
+inline void PaintBoard(CWnd& wnd, int shift = 0) {
+    CPaintDC dc(&wnd);
+    CRect rc;
+    wnd.GetClientRect(&rc);
+    for (int y = 0; y < rc.bottom; ++y)
+        for (int x = 0; x < rc.right; ++x)
+            dc.SetPixel(x, y, BoardColour(x + shift, y));
 }
 
 struct Posted {
@@ -54,14 +63,7 @@ class Board : public CWnd {
         log.push_back({M, w, l});
         return 0;
     }
-    void OnPaint() override {
-        CPaintDC dc(this);
-        CRect rc;
-        GetClientRect(&rc);
-        for (int y = 0; y < rc.bottom; ++y)
-            for (int x = 0; x < rc.right; ++x)
-                dc.SetPixel(x, y, BoardColour(x, y));
-    }
+    void OnPaint() override { PaintBoard(*this); }
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
         commands.push_back(LOWORD(wParam));
         return CWnd::OnCommand(wParam, lParam);
@@ -84,10 +86,7 @@ inline COLORREF BitmapPixel(HBITMAP b, int x, int y) {
 
 inline void Mouse(CWnd& wnd, QEvent::Type type, int x, int y, Qt::MouseButton button,
                   Qt::MouseButtons held) {
-    QWidget* w = wnd.GetSafeHwnd();
-    const QPointF at(x, y);
-    QMouseEvent e(type, at, w->mapToGlobal(at), button, held, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
+    testsupport::SendMouse(wnd.GetSafeHwnd(), type, QPointF(x, y), button, held);
 }
 inline void Press(CWnd& wnd, int x, int y) {
     Mouse(wnd, QEvent::MouseButtonPress, x, y, Qt::LeftButton, Qt::LeftButton);
