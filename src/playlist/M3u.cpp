@@ -2,6 +2,7 @@
 // Files are UTF-8 and written with CR LF; a file that is not valid UTF-8 is taken to be
 // in code page 936, as the lists of older players are.
 #include "platform/file/ReplaceFile.h"
+#include "playlist/AsciiCase.h"
 #include "playlist/FileTitle.h"
 #include "playlist/PlayList.h"
 #include "trackinfo/Cp936.h"
@@ -61,17 +62,7 @@ std::vector<std::string> SplitLines(const std::string& text) {
 }
 
 bool IsInfoLine(const std::string& line) {
-    static const char kInfo[] = "#EXTINF";
-    if (line.size() < 7)
-        return false;
-    for (int i = 0; i < 7; ++i) {
-        char c = line[size_t(i)];
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-        if (c != kInfo[i])
-            return false;
-    }
-    return true;
+    return StartsWithIgnoringCase(line, "#EXTINF");
 }
 
 std::string LengthText(int seconds) {

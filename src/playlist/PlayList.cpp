@@ -1,5 +1,6 @@
 #include "playlist/PlayList.h"
 
+#include "playlist/AsciiCase.h"
 #include "playlist/FileTitle.h"
 #include "playlist/Globals.h"
 
@@ -236,11 +237,5 @@ void CPlayList::OnRelease(int hit) {
 }
 
 bool CPlayList::AcceptsDroppedFile(const std::string& path) {
-    if (path.size() < 4)
-        return false;
-    std::string tail = path.substr(path.size() - 4);
-    for (char& c : tail)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    return tail == ".MP3" || tail == ".M3U";
+    return EndsWithIgnoringCase(path, ".MP3") || EndsWithIgnoringCase(path, ".M3U");
 }

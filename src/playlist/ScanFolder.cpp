@@ -1,5 +1,7 @@
 #include "playlist/PlayList.h"
 
+#include "playlist/AsciiCase.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <dirent.h>
@@ -8,24 +10,12 @@
 
 namespace {
 
-char Upper(char c) {
-    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
-}
-
-bool EndsWithMp3(const std::string& path) {
-    if (path.size() < 3)
-        return false;
-    std::string tail = path.substr(path.size() - 3);
-    for (char& c : tail)
-        c = Upper(c);
-    return tail == "MP3";
-}
-
 // Names in the order a case-insensitive file system lists them: compared with letters upper-
 // cased ("a.mp3" before "B.mp3", "_x" after "Z"), names that differ only in case by bytes.
 bool NameBefore(const std::string& a, const std::string& b) {
     const auto folded = [](char x, char y) {
-        return static_cast<unsigned char>(Upper(x)) < static_cast<unsigned char>(Upper(y));
+        return static_cast<unsigned char>(AsciiUpper(x)) <
+               static_cast<unsigned char>(AsciiUpper(y));
     };
     if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), folded))
         return true;
@@ -77,7 +67,7 @@ void CPlayList::ScanFolder(const std::string& folder, const Hook& onFolderDone) 
             // Links to folders are not followed (a link to a parent would never end).
             if (S_ISLNK(st.st_mode) && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
                 continue;
-            if (EndsWithMp3(path))
+            if (EndsWithIgnoringCase(path, "MP3"))
                 AddTrack(path);
         }
     }
