@@ -1,5 +1,6 @@
 #include "engine/Mp3Decoder.h"
 
+#include "platform/file/FileIo.h"
 #include "trackinfo/MpegFrame.h"
 
 #include <cerrno>
@@ -12,15 +13,6 @@
 namespace {
 
 constexpr auto kRelaxed = std::memory_order_relaxed;
-
-// pread that retries on EINTR; -1 on error.
-ssize_t ReadAt(int fd, void* dst, size_t n, uint64_t offset) {
-    ssize_t got;
-    do {
-        got = pread(fd, dst, n, off_t(offset));
-    } while (got < 0 && errno == EINTR);
-    return got;
-}
 
 ssize_t ReadSome(int fd, void* dst, size_t n) {
     ssize_t got;
@@ -65,27 +57,6 @@ void CMp3Decoder::Close() {
     m_bOpen.store(0, kRelaxed);
 }
 
-// First offset at or after `from` holding 0xFF followed by a byte with its top three bits
-// set. Reads in blocks; false when the file ends first.
-bool CMp3Decoder::FindFirstSync(uint64_t from, uint64_t* at) {
-    unsigned char block[4096];
-    bool prevFF = false;
-    uint64_t offset = from;
-    for (;;) {
-        ssize_t got = ReadAt(m_hFile, block, sizeof block, offset);
-        if (got <= 0)
-            return false;
-        for (ssize_t i = 0; i < got; ++i) {
-            if (prevFF && block[i] >= 0xE0) {
-                *at = offset + uint64_t(i) - 1;
-                return true;
-            }
-            prevFF = block[i] == 0xFF;
-        }
-        offset += uint64_t(got);
-    }
-}
-
 void CMp3Decoder::Open(const char* path) {
     if (m_bOpen.load(kRelaxed) == 1)
         Close();
@@ -107,19 +78,19 @@ void CMp3Decoder::Open(const char* path) {
     // ID3v2: a 10-byte header whose size field (4 x 7 bits) excludes the header.
     unsigned char head[10];
     uint64_t tagEnd = 0;
-    if (ReadAt(m_hFile, head, sizeof head, 0) == ssize_t(sizeof head) &&
+    if (ReadFileAt(m_hFile, head, sizeof head, 0) == sizeof head &&
         std::memcmp(head, "ID3", 3) == 0) {
         tagEnd = 10 + ((uint32_t(head[6] & 0x7F) << 21) | (uint32_t(head[7] & 0x7F) << 14) |
                        (uint32_t(head[8] & 0x7F) << 7) | uint32_t(head[9] & 0x7F));
     }
-    uint64_t sync = 0;
-    if (!FindFirstSync(tagEnd, &sync) || lseek(m_hFile, off_t(sync), SEEK_SET) < 0) {
+    const int64_t sync = mpeg::FindFrameSync(m_hFile, int64_t(tagEnd));
+    if (sync < 0 || lseek(m_hFile, off_t(sync), SEEK_SET) < 0) {
         ::close(m_hFile); // no frame anywhere: nothing to play
         m_hFile = -1;
         return;
     }
     m_nAudioStart = uint32_t(tagEnd);
-    m_nJunk = uint32_t(sync - tagEnd);
+    m_nJunk = uint32_t(uint64_t(sync) - tagEnd);
     m_dwFileSize = uint32_t(st.st_size);
     m_nVbrFrames = 0;
 
@@ -184,7 +155,7 @@ bool CMp3Decoder::HasId3v1() const {
     if (m_dwFileSize < 128 || uint64_t(m_dwFileSize) - 128 < uint64_t(m_nAudioStart) + m_nJunk)
         return false;
     char tag[3];
-    return ReadAt(m_hFile, tag, 3, m_dwFileSize - 128) == 3 && std::memcmp(tag, "TAG", 3) == 0;
+    return ReadFileAt(m_hFile, tag, 3, m_dwFileSize - 128) == 3 && std::memcmp(tag, "TAG", 3) == 0;
 }
 
 // Whole seconds from the first frame's version, layer and rates: the audio bytes (the file

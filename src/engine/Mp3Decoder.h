@@ -66,7 +66,6 @@ class CMp3Decoder {
     CSpectrumAnalyzer m_Analyzer;
 
   private:
-    bool FindFirstSync(uint64_t from, uint64_t* at);
     void EstimateDuration();
     uint32_t ReadVbrFrameCount(const unsigned char* frame, size_t len) const;
     bool HasId3v1() const;

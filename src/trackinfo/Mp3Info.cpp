@@ -45,26 +45,6 @@ int64_t LeadingId3v2Size(int fd) {
     return pos;
 }
 
-// Offset of the first 0xFF followed by a byte >= 0xE0 at or after start, or -1. Reads in
-// blocks; the result is the one a byte-by-byte search gives, and it stops at the end.
-int64_t FindSync(int fd, int64_t start) {
-    static constexpr size_t kBlock = 16384;
-    unsigned char buf[kBlock];
-    int64_t pos = start;
-    bool prevFF = false;
-    for (;;) {
-        const size_t got = ReadFileAt(fd, buf, kBlock, pos);
-        if (got == 0)
-            return -1;
-        for (size_t i = 0; i < got; ++i) {
-            if (prevFF && buf[i] >= 0xE0)
-                return pos + int64_t(i) - 1;
-            prevFF = buf[i] == 0xFF;
-        }
-        pos += int64_t(got);
-    }
-}
-
 uint32_t BigEndian32(const unsigned char* p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
 }
@@ -195,7 +175,7 @@ bool CMp3Info::ReadHeader() {
         size = (m_file >= 0 && fstat(m_file, &st) == 0) ? st.st_size : 0;
         hasTag = false;
     }
-    int64_t pos = m_file >= 0 ? FindSync(m_file, LeadingId3v2Size(m_file)) : -1;
+    int64_t pos = m_file >= 0 ? mpeg::FindFrameSync(m_file, LeadingId3v2Size(m_file)) : -1;
     if (pos < 0) {
         Close();
         return false;

@@ -3,6 +3,9 @@
 // samples a frame holds, and the playing time of a stream.
 #pragma once
 
+#include "platform/file/FileIo.h"
+
+#include <cstddef>
 #include <cstdint>
 
 namespace mpeg {
@@ -11,7 +14,9 @@ namespace mpeg {
 enum Version : int { kMpeg25 = 0, kReservedVersion = 1, kMpeg2 = 2, kMpeg1 = 3 };
 
 // Layer as a number 1..3 (the header stores 4 - layer; 0 there is reserved).
-inline int LayerFromBits(int bits) { return bits == 0 ? 0 : 4 - bits; }
+inline int LayerFromBits(int bits) {
+    return bits == 0 ? 0 : 4 - bits;
+}
 
 // Bitrate in kbit/s for a bitrate index 0..15: 0 at index 0 (free format), -1 at index 15
 // (invalid) and for reserved version or layer.
@@ -70,6 +75,26 @@ inline uint32_t PlayingSeconds(uint64_t audioBytes, int bitrateBps, int sampleRa
     if (bitrateBps <= 0)
         return 0;
     return uint32_t(audioBytes * 8u / uint64_t(bitrateBps));
+}
+
+// Offset of the first frame sync (0xFF followed by a byte >= 0xE0) at or after `from` in an
+// open file, or -1 when the file ends first. Reads in blocks; the result is the one a
+// byte-by-byte search gives.
+inline int64_t FindFrameSync(int fd, int64_t from) {
+    unsigned char block[16384];
+    int64_t pos = from;
+    bool prevFF = false;
+    for (;;) {
+        const size_t got = ReadFileAt(fd, block, sizeof block, pos);
+        if (got == 0)
+            return -1;
+        for (size_t i = 0; i < got; ++i) {
+            if (prevFF && block[i] >= 0xE0)
+                return pos + int64_t(i) - 1;
+            prevFF = block[i] == 0xFF;
+        }
+        pos += int64_t(got);
+    }
 }
 
 } // namespace mpeg
