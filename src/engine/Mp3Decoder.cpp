@@ -22,10 +22,6 @@ ssize_t ReadSome(int fd, void* dst, size_t n) {
     return got;
 }
 
-uint32_t BigEndian32(const unsigned char* p) {
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
-
 } // namespace
 
 CMp3Decoder::CMp3Decoder() {
@@ -121,34 +117,9 @@ void CMp3Decoder::Open(const char* path) {
     }
     // The first frame's bytes are still in the input buffer: look there for a VBR header.
     if (m_Stream.this_frame && m_Stream.next_frame > m_Stream.this_frame)
-        m_nVbrFrames = ReadVbrFrameCount(m_Stream.this_frame,
-                                         size_t(m_Stream.next_frame - m_Stream.this_frame));
+        m_nVbrFrames = mpeg::VbrFrameCount(m_Stream.this_frame,
+                                           size_t(m_Stream.next_frame - m_Stream.this_frame));
     EstimateDuration();
-}
-
-// Frame count of a Xing/Info header (after the side information) or a VBRI header (32 bytes
-// after the frame header) in the first frame; 0 when there is none.
-uint32_t CMp3Decoder::ReadVbrFrameCount(const unsigned char* frame, size_t len) const {
-    if (m_Frame.header.layer != MAD_LAYER_III)
-        return 0;
-    const bool mono = m_Frame.header.mode == MAD_MODE_SINGLE_CHANNEL;
-    const bool mpeg1 = (m_Frame.header.flags & MAD_FLAG_LSF_EXT) == 0;
-    const size_t sideInfo = mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17);
-    const size_t crc = (m_Frame.header.flags & MAD_FLAG_PROTECTION) ? 2 : 0;
-    for (size_t at : {4 + sideInfo, 4 + crc + sideInfo}) {
-        if (at + 12 > len)
-            continue;
-        const unsigned char* p = frame + at;
-        if (std::memcmp(p, "Xing", 4) == 0 || std::memcmp(p, "Info", 4) == 0) {
-            if (BigEndian32(p + 4) & 1) // frame count present
-                return BigEndian32(p + 8);
-            return 0;
-        }
-    }
-    const size_t vbri = 4 + 32;
-    if (vbri + 18 <= len && std::memcmp(frame + vbri, "VBRI", 4) == 0)
-        return BigEndian32(frame + vbri + 14);
-    return 0;
 }
 
 bool CMp3Decoder::HasId3v1() const {

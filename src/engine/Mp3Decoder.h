@@ -67,7 +67,6 @@ class CMp3Decoder {
 
   private:
     void EstimateDuration();
-    uint32_t ReadVbrFrameCount(const unsigned char* frame, size_t len) const;
     bool HasId3v1() const;
 
     unsigned char m_InBuf[kInputSize + MAD_BUFFER_GUARD];

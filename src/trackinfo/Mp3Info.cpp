@@ -45,26 +45,6 @@ int64_t LeadingId3v2Size(int fd) {
     return pos;
 }
 
-uint32_t BigEndian32(const unsigned char* p) {
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
-
-// Frame count from the Xing/Info or VBRI header that encoders put in the first Layer III
-// frame (0 when there is none).
-uint32_t VbrFrames(const unsigned char* f, size_t n, int version, int channelMode) {
-    bool mono = channelMode == 3;
-    size_t side = version == mpeg::kMpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17);
-    size_t x = 4 + side;
-    if (x + 12 <= n && (std::memcmp(f + x, "Xing", 4) == 0 || std::memcmp(f + x, "Info", 4) == 0)) {
-        uint32_t flags = BigEndian32(f + x + 4);
-        return (flags & 1) ? BigEndian32(f + x + 8) : 0;
-    }
-    size_t v = 4 + 32;
-    if (v + 18 <= n && std::memcmp(f + v, "VBRI", 4) == 0)
-        return BigEndian32(f + v + 14);
-    return 0;
-}
-
 // Bytes of one frame with its padding; 0 when the frame has no fixed length.
 int FrameLength(int version, int layer, int kbps, int rate, int padding) {
     if (kbps <= 0 || rate <= 0)
@@ -220,7 +200,7 @@ bool CMp3Info::ReadHeader() {
         int64_t audio = size - pos - (hasTag ? kTagSize : 0);
         if (audio < 0)
             audio = 0;
-        uint32_t frames = layer == 3 ? VbrFrames(frame, sizeof frame, version, mode) : 0;
+        uint32_t frames = mpeg::VbrFrameCount(frame, sizeof frame);
         uint32_t secs =
             mpeg::PlayingSeconds(uint64_t(audio), kbps * 1000, rate, version, layer, frames);
         m_nSeconds = secs > 0x7FFFFFFFu ? 0x7FFFFFFF : int(secs);
