@@ -1,4 +1,4 @@
-// The MPEG audio conformance bitstreams of the shared test data (minimp3's vector set),
+// The MPEG audio conformance bitstreams of the public test data (minimp3's vector set),
 // decoded through CMp3Decoder and compared with their reference PCM.
 #include "DecodeHelpers.h"
 
