@@ -1,0 +1,52 @@
+// CPlayListDlg (template 194): the borderless, skinned playlist window below the main
+// window. It paints background 195, carries the close button (1000) and the "+", "-" and
+// "List" buttons (1043, 1044, 1045) with their menus 196, 197 and 206, passes the
+// playlist commands on to its list box (32801 as 32798), fades in on timer 1 and out on
+// timer 2 (20 ms steps of 10 in opacity up to 230; the main window starts them), and is
+// dragged by its background. Enter and Escape close nothing.
+//
+// The main window owns the "shown" flag (config key PlayList) and passes its address;
+// the close button clears it. g_bFading guards against two fades at once.
+#pragma once
+
+#include "platform/ui/Dialog.h"
+#include "playlist/PlayListBox.h"
+#include "skin/SkinButton.h"
+
+class CPlayListDlg : public CDialog {
+  public:
+    static constexpr UINT_PTR kFadeInTimer = 1;
+    static constexpr UINT_PTR kFadeOutTimer = 2;
+    static constexpr UINT kFadeMs = 20;
+
+    explicit CPlayListDlg(int* pbShown);
+    ~CPlayListDlg() override;
+
+    // Creates the window from template 194, owned by `owner` (the main window). It exists
+    // fully transparent and visible until a fade-in or a hide.
+    BOOL Create(CWnd* owner);
+
+    CPlayListBox& GetListBox() { return m_listBox; }
+    int GetFadeStep() const { return m_nFadeStep; }
+    // Opacity restored to the end of a fade-in (230) without a fade: for a window shown
+    // again by the tray after it had faded out.
+    void RestoreOpacity();
+
+  protected:
+    BOOL OnInitDialog() override;
+    void DoDataExchange() override;
+    int OnCreate() override;
+    void OnPaint() override;
+    void OnLButtonDown(UINT flags, CPoint p) override;
+    void OnTimer(UINT_PTR id) override;
+    void OnOK() override {}
+    void OnCancel() override {}
+
+    CSkinButton m_btnList;
+    CSkinButton m_btnDel;
+    CSkinButton m_btnAdd;
+    CSkinButton m_btnClose;
+    CPlayListBox m_listBox;
+    int m_nFadeStep = 0;
+    int* m_pbShown;
+};
