@@ -302,9 +302,17 @@ BOOL CWnd::ShowWindow(int cmd) {
     BOOL was = !m_hWnd->isHidden();
     if (cmd == SW_HIDE)
         m_hWnd->hide();
+    else if (cmd == SW_MINIMIZE && m_hWnd->isWindow())
+        m_hWnd->showMinimized();
+    else if (cmd == SW_RESTORE && m_hWnd->isWindow())
+        m_hWnd->showNormal();
     else
         m_hWnd->show();
     return was;
+}
+
+BOOL CWnd::IsIconic() const {
+    return m_hWnd && m_hWnd->isWindow() && m_hWnd->isMinimized();
 }
 
 BOOL CWnd::IsWindowVisible() const {

@@ -122,8 +122,11 @@ class CWnd {
     CFont* GetFont() const;
 
     // ---- placement -----------------------------------------------------------------------
+    // SW_HIDE, SW_SHOW, SW_MINIMIZE (iconified by the window manager; without one the
+    // window stays as it is), SW_RESTORE.
     BOOL ShowWindow(int cmd);
     BOOL IsWindowVisible() const;
+    BOOL IsIconic() const;
     void MoveWindow(int x, int y, int w, int h, BOOL repaint = TRUE);
     void MoveWindow(const RECT& rc, BOOL repaint = TRUE);
     BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags);
@@ -219,6 +222,8 @@ class CWnd {
     // WM_ACTIVATE: the top-level window became active (WA_ACTIVE) or inactive (WA_INACTIVE);
     // heard by the window and each of its visible child windows.
     virtual void OnActivate(UINT, CWnd*, BOOL) {}
+    // WM_SIZE: also when a top-level window is minimised (SIZE_MINIMIZED) or restored
+    // from that (SIZE_RESTORED).
     virtual void OnSize(UINT, int, int) {}
     virtual void OnMove(int, int) {}
     // The window became visible or hidden (also when its top-level window did).

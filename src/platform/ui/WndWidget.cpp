@@ -11,6 +11,7 @@
 #include <QTimerEvent>
 #include <QUrl>
 #include <QWheelEvent>
+#include <QWindowStateChangeEvent>
 
 UINT QtKeyToVk(int k) {
     if (k >= Qt::Key_A && k <= Qt::Key_Z)
@@ -275,6 +276,11 @@ void WndWidget::moveEvent(QMoveEvent*) {
 void WndWidget::changeEvent(QEvent* e) {
     if (m_owner && e->type() == QEvent::EnabledChange)
         m_owner->OnEnable(isEnabled());
+    if (m_owner && e->type() == QEvent::WindowStateChange && isWindow()) {
+        const bool was = static_cast<QWindowStateChangeEvent*>(e)->oldState() & Qt::WindowMinimized;
+        if (was != isMinimized())
+            m_owner->OnSize(isMinimized() ? SIZE_MINIMIZED : SIZE_RESTORED, width(), height());
+    }
     QWidget::changeEvent(e);
 }
 
