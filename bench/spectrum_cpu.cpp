@@ -46,10 +46,10 @@ int main(int argc, char** argv) {
     if (!idle)
         view.SetDecoder(dec.get());
 
-    // Settle first, then measure.
-    const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-    while (std::chrono::steady_clock::now() < settle)
-        app.processEvents(QEventLoop::WaitForMoreEvents, 50);
+    // Settle first (in the event loop, which waits for events: processEvents with a time
+    // limit would spin), then measure.
+    QTimer::singleShot(1000, &app, &QCoreApplication::quit);
+    app.exec();
     const double cpu0 = CpuSeconds();
     const auto wall0 = std::chrono::steady_clock::now();
     bool animating = false;

@@ -518,6 +518,11 @@ void CWnd::SurfaceDrawn() {
         m_hWnd->update();
 }
 
+void CWnd::SurfaceDrawn(const QRect& rect) {
+    if (m_hWnd)
+        m_hWnd->update(rect);
+}
+
 void CWnd::DispatchPaint() {
     if (!Surface())
         return;

@@ -7,6 +7,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTimerEvent>
 #include <QUrl>
@@ -142,13 +143,16 @@ bool WndWidget::event(QEvent* e) {
     return r;
 }
 
-void WndWidget::paintEvent(QPaintEvent*) {
+void WndWidget::paintEvent(QPaintEvent* e) {
     if (!m_owner)
         return;
     m_owner->DispatchPaint();
     if (QImage* s = m_owner->Surface()) {
+        // Only the part asked for goes to the screen: a window that changed a few pixels
+        // does not upload all of them again.
         QPainter p(this);
-        p.drawImage(0, 0, *s);
+        for (const QRect& r : e->region())
+            p.drawImage(r.topLeft(), *s, r);
     }
 }
 
