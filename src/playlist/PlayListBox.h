@@ -133,6 +133,7 @@ class CPlayListBox : public CWnd {
     void TrackTo(CPoint p);
     void FinishPress(CPoint p);
     void AutoScroll();
+    void DragRowsTo(int target);
     void MoveCaret(int row, bool shift, bool ctrl);
 
     // PlayListBoxCommands.cpp: the playlist commands.

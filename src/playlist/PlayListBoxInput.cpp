@@ -167,9 +167,7 @@ void CPlayListBox::OnMouseMove(UINT flags, CPoint p) {
         FinishPress(p);
         return;
     } else {
-        const int anchor = m_list.GetDragAnchor();
-        m_list.DragTo(ItemFromPoint(p));
-        m_bDragMoved = m_bDragMoved || m_list.GetDragAnchor() != anchor;
+        DragRowsTo(ItemFromPoint(p));
     }
     // Past the top or bottom edge the rows scroll while the button is held.
     CRect rc;
@@ -195,12 +193,24 @@ void CPlayListBox::AutoScroll() {
     }
     SetTopIndex(m_nTop + step);
     if (m_list.IsDragging()) {
-        const int anchor = m_list.GetDragAnchor();
-        m_list.DragTo(ItemFromPoint(m_ptLast));
-        m_bDragMoved = m_bDragMoved || m_list.GetDragAnchor() != anchor;
+        DragRowsTo(ItemFromPoint(m_ptLast));
     } else {
         TrackTo(m_ptLast);
     }
+}
+
+void CPlayListBox::DragRowsTo(int target) {
+    const int anchor = m_list.GetDragAnchor();
+    const int caret = m_list.GetCurSel();
+    const bool caretDragged = m_list.GetSel(caret);
+    m_list.DragTo(target);
+    const int delta = m_list.GetDragAnchor() - anchor;
+    if (delta == 0)
+        return;
+    m_bDragMoved = true;
+    // The focus row goes with its track when it is one of the rows dragged.
+    if (caretDragged)
+        m_list.SetCaretIndex(caret + delta);
 }
 
 void CPlayListBox::OnLButtonUp(UINT, CPoint p) {

@@ -148,13 +148,25 @@ inline void AnswerMessageBox(std::string* text,
     });
 }
 
+// The playlist window, recording the messages that reach it.
+class RecordingPlayListDlg : public CPlayListDlg {
+  public:
+    using CPlayListDlg::CPlayListDlg;
+    std::vector<std::pair<UINT, WPARAM>> messages;
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
+        if (msg == WM_PLAYING_ITEM_MOVED || msg == WM_NCLBUTTONDOWN)
+            messages.emplace_back(msg, w);
+        return CPlayListDlg::WindowProc(msg, w, l);
+    }
+};
+
 class PlayListWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
         testsupport::GuiApp();
         ResetGlobals();
         m_main = std::make_unique<MainStub>();
-        m_dlg = std::make_unique<CPlayListDlg>(&m_shown);
+        m_dlg = std::make_unique<RecordingPlayListDlg>(&m_shown);
         ASSERT_TRUE(m_dlg->Create(m_main.get()));
         m_dlg->GetSafeHwnd()->move(0, 196);
         m_main->box = &Box();
@@ -236,7 +248,7 @@ class PlayListWindowTest : public ::testing::Test {
     int m_shown = 1;
     int m_rowsChanged = 0;
     std::unique_ptr<MainStub> m_main;
-    std::unique_ptr<CPlayListDlg> m_dlg;
+    std::unique_ptr<RecordingPlayListDlg> m_dlg;
 };
 
 } // namespace pltest
