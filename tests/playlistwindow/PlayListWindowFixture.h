@@ -91,11 +91,20 @@ inline void Key(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier
     QApplication::sendEvent(w, &release);
 }
 
+// Waiting answers belong to one test: the next test's start forgets them.
+inline int& AnswerGeneration() {
+    static int generation = 0;
+    return generation;
+}
+
 // Runs `step` on the next visible top-level widget of type T (named `name` when given)
 // other than `skip`, retrying until one shows.
 template <class T>
 void OnNext(std::function<void(T*)> step, const char* name = nullptr, QWidget* skip = nullptr) {
-    QTimer::singleShot(10, [step, name, skip] {
+    const int generation = AnswerGeneration();
+    QTimer::singleShot(10, [step, name, skip, generation] {
+        if (generation != AnswerGeneration())
+            return;
         for (QWidget* w : QApplication::topLevelWidgets()) {
             auto* t = qobject_cast<T*>(w);
             if (t && t != skip && t->isVisible() && (!name || t->objectName() == name)) {
@@ -163,6 +172,9 @@ class RecordingPlayListDlg : public CPlayListDlg {
 class PlayListWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        // The file dialogs keep their history in the user's configuration: not ours.
+        static testsupport::TempFolder config;
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.Path()));
         testsupport::GuiApp();
         ResetGlobals();
         m_main = std::make_unique<MainStub>();
@@ -174,6 +186,7 @@ class PlayListWindowTest : public ::testing::Test {
         PumpWaitingMessages();
     }
     void TearDown() override {
+        ++AnswerGeneration();
         m_dlg.reset();
         m_main.reset();
         PumpWaitingMessages();
