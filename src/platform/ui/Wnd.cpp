@@ -12,8 +12,10 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
 #include <algorithm>
 #include <unordered_map>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -737,6 +739,10 @@ void SetWindowAlpha(CWnd* wnd, int alpha) {
     wnd->m_alpha = alpha;
     QWidget* top = wnd->GetSafeHwnd()->window();
     top->setWindowOpacity(alpha / 255.0);
+    // The window system hears of the change now, not whenever something next happens to
+    // send it: an idle window would otherwise keep its old opacity.
+    if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>())
+        xcb_flush(x11->connection());
 }
 
 void PumpWaitingMessages() {
