@@ -143,8 +143,15 @@ Display::~Display() {
 }
 
 std::string Display::Run(const std::string& cmd, int* status) const {
-    const testsupport::CommandResult r =
-        testsupport::RunCommand("DISPLAY=" + m_name + " timeout 15 " + cmd + " 2>/dev/null");
+    const auto t0 = std::chrono::steady_clock::now();
+    const testsupport::CommandResult r = testsupport::RunCommand(
+        "DISPLAY=" + m_name + " LC_ALL=C.UTF-8 timeout 15 " + cmd + " 2>/dev/null");
+    if (std::getenv("MD_E2E_TRACE"))
+        std::fprintf(stderr, "%6lld ms  %s\n",
+                     static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                std::chrono::steady_clock::now() - t0)
+                                                .count()),
+                     cmd.c_str());
     if (status)
         *status = r.status;
     return r.out;
@@ -154,6 +161,14 @@ bool Display::Xdotool(const std::string& args) const {
     int status = -1;
     Run("xdotool " + args, &status);
     return status == 0;
+}
+
+void Display::MoveTo(int x, int y) const {
+    // --sync waits for the pointer to move, which it never does when it is there already.
+    const std::string at = Run("xdotool getmouselocation --shell");
+    if (at.find("X=" + std::to_string(x) + "\nY=" + std::to_string(y) + "\n") != std::string::npos)
+        return;
+    Xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
 }
 
 QImage Display::Screenshot(const Rect& r) const {
@@ -189,6 +204,12 @@ Rect Display::Geometry(const std::string& window) const {
 
 bool Display::IsViewable(const std::string& window) const {
     return Run("xwininfo -id " + window).find("IsViewable") != std::string::npos;
+}
+
+bool Display::IsOverrideRedirect(const std::string& window) const {
+    return Run("xwininfo -wm -id " + window).find("Override Redirect State: yes") !=
+               std::string::npos ||
+           Run("xwininfo -id " + window).find("Override Redirect State: yes") != std::string::npos;
 }
 
 int Display::Opacity(const std::string& window) const {
@@ -306,8 +327,7 @@ void Player::Key(const std::string& keys) {
 
 void Player::Click(int x, int y, int button) {
     const Rect g = m_display.Geometry(m_main);
-    m_display.Xdotool("mousemove --sync " + std::to_string(g.x + x) + " " +
-                      std::to_string(g.y + y));
+    m_display.MoveTo(g.x + x, g.y + y);
     m_display.Xdotool("click " + std::to_string(button));
 }
 

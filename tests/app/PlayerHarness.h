@@ -37,10 +37,14 @@ class Display {
     // Runs a command with DISPLAY set; its standard output.
     std::string Run(const std::string& cmd, int* status = nullptr) const;
     bool Xdotool(const std::string& args) const;
+    // Moves the pointer to (x, y) and waits until it is there.
+    void MoveTo(int x, int y) const;
     // The root window as an image, or the part of it given.
     QImage Screenshot(const Rect& part) const;
     Rect Geometry(const std::string& window) const;
     bool IsViewable(const std::string& window) const;
+    // Popup menus and tooltips: windows the window manager never sees.
+    bool IsOverrideRedirect(const std::string& window) const;
     // _NET_WM_WINDOW_OPACITY as 0..255 (255 when the property is absent: opaque).
     int Opacity(const std::string& window) const;
     // Visible windows of a process.

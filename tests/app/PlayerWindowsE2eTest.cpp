@@ -37,12 +37,11 @@ class WindowsTest : public ::testing::Test {
     void DragBy(Player& p, int dx, int dy) {
         const Rect g = X().Geometry(p.MainWindow());
         int x = g.x + kBackX, y = g.y + kBackY;
-        X().Xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
+        X().MoveTo(x, y);
         X().Xdotool("mousedown 1");
         Sleep(150);
         for (int step = 1; step <= 5; ++step) {
-            X().Xdotool("mousemove --sync " + std::to_string(x + dx * step / 5) + " " +
-                        std::to_string(y + dy * step / 5));
+            X().MoveTo(x + dx * step / 5, y + dy * step / 5);
             Sleep(60);
         }
         X().Xdotool("mouseup 1");
