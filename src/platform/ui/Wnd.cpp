@@ -741,8 +741,10 @@ void SetWindowAlpha(CWnd* wnd, int alpha) {
     top->setWindowOpacity(alpha / 255.0);
     // The window system hears of the change now, not whenever something next happens to
     // send it: an idle window would otherwise keep its old opacity.
-    if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>())
-        xcb_flush(x11->connection());
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>())
+            if (xcb_connection_t* c = x11->connection())
+                xcb_flush(c);
 }
 
 void PumpWaitingMessages() {
