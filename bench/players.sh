@@ -100,7 +100,7 @@ audacious_setup() {
   local reg="$HOME/.config/audacious/plugin-registry"
   [ -f "$reg" ] || return 0
   awk '
-    /^[a-z]+ / && NF == 2 { plugin = $2 }
+    $2 ~ /^\// { plugin = $2 }
     /^enabled / {
       if (plugin ~ /\/qtui\.so$|\/gtkui\.so$/) $2 = 0
       if (plugin ~ /\/skins-qt\.so$/) $2 = 1

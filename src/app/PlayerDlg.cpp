@@ -287,6 +287,10 @@ void CPlayerDlg::FadeOut() {
 }
 
 void CPlayerDlg::OnLButtonDown(UINT flags, CPoint p) {
+    // A click on it shows the window is there, whatever its state says (without a window
+    // manager a minimised window stays on screen).
+    if (m_bMinimized && IsIconic())
+        ShowWindow(SW_RESTORE);
     RestoreFromMinimized();
     PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(p.x, p.y));
     CDialog::OnLButtonDown(flags, p);

@@ -130,6 +130,23 @@ TEST_F(WindowsTest, PlayListZeroStartsItHiddenBelowTheMainWindow) {
     EXPECT_EQ(p.ConfigText(), "WndPosition:300,120\r\nTopMost:0\r\nPlayList:1\r\nPlayMode:2\r\n");
 }
 
+TEST_F(WindowsTest, WithoutATrayMinimiseNeverStrandsTheWindows) {
+    Player p(X());
+    ASSERT_TRUE(p.Start());
+    const std::string main = p.WaitForMainWindow();
+    ASSERT_FALSE(main.empty()) << p.Stderr();
+    const std::string list = p.PlaylistWindow();
+    ASSERT_TRUE(WaitUntil([&] { return X().Opacity(list) == 230; }, 5000));
+    // No tray and no window manager: nothing could show a hidden window again, so the
+    // main window is not hidden; the playlist window waits for it to come back.
+    p.Click(kMinX, kMinY);
+    Sleep(700);
+    EXPECT_TRUE(X().IsViewable(main));
+    EXPECT_FALSE(X().IsViewable(list));
+    p.Click(kBackX, kBackY);
+    EXPECT_TRUE(WaitUntil([&] { return X().IsViewable(list) && X().Opacity(list) == 230; }, 5000));
+}
+
 TEST_F(WindowsTest, ASecondInstanceEndsAtOnceWithoutAWindow) {
     Player first(X());
     ASSERT_TRUE(first.Start());
