@@ -6,6 +6,7 @@
 #include "spectrum/SpectrumView.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
@@ -27,6 +28,7 @@ static double CpuSeconds() {
 int main(int argc, char** argv) {
     const bool idle = argc > 1 && std::strcmp(argv[1], "idle") == 0;
     const int seconds = argc > 2 ? std::atoi(argv[2]) : 10;
+    UseSmallUploads(); // as the program does
     QApplication app(argc, argv);
     CWnd top;
     top.CreateEx(0, nullptr, "spectrum", WS_POPUP, CRect(100, 100, 462, 286), nullptr, 0);
@@ -48,8 +50,9 @@ int main(int argc, char** argv) {
 
     // Settle first (in the event loop, which waits for events: processEvents with a time
     // limit would spin), then measure.
-    QTimer::singleShot(1000, &app, &QCoreApplication::quit);
-    app.exec();
+    QEventLoop settle;
+    QTimer::singleShot(1000, &settle, &QEventLoop::quit);
+    settle.exec();
     const double cpu0 = CpuSeconds();
     const auto wall0 = std::chrono::steady_clock::now();
     bool animating = false;

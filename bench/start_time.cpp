@@ -64,9 +64,9 @@ int main(int argc, char** argv) {
         if (!e)
             return 1;
         if ((e->response_type & 0x7F) == XCB_MAP_NOTIFY) {
-            const auto ms = std::chrono::duration<double, std::milli>(
-                                std::chrono::steady_clock::now() - start)
-                                .count();
+            const auto ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count();
             auto* m = reinterpret_cast<xcb_map_notify_event_t*>(e);
             xcb_get_geometry_reply_t* g =
                 xcb_get_geometry_reply(c, xcb_get_geometry(c, m->window), nullptr);

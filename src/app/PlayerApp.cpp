@@ -5,6 +5,7 @@
 #include "app/PlayerDlg.h"
 #include "app/SingleInstance.h"
 #include "platform/media/MediaGraph.h"
+#include "platform/ui/Wnd.h"
 #include "playlist/Globals.h"
 
 #include <QApplication>
@@ -79,6 +80,7 @@ int CPlayerApp::InitInstance(const std::vector<std::string>& files) {
     // Top-level windows are placed exactly only on X11 (XWayland under Wayland).
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    UseSmallUploads();
     // Qt is given the program's name only: no argument of ours is a Qt option.
     static int qtArgc = 1;
     static char qtName[] = "melodeck";

@@ -747,6 +747,11 @@ void SetWindowAlpha(CWnd* wnd, int alpha) {
                 xcb_flush(c);
 }
 
+void UseSmallUploads() {
+    if (qEnvironmentVariableIsEmpty("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
+}
+
 void PumpWaitingMessages() {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);

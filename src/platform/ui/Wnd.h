@@ -288,6 +288,13 @@ class CWnd {
 // compositor the window stays opaque.
 void SetWindowAlpha(CWnd* wnd, int alpha);
 
+// Call before the application object exists. Pictures go to the X server as plain image
+// requests holding only the pixels that changed, instead of through shared memory, whose
+// every upload the server answers with an event that wakes the program twice: the windows
+// redraw a few pixels at a time (the spectrum view 66 times a second), so this halves the
+// system calls and thread wake-ups of an animating window.
+void UseSmallUploads();
+
 // Handles every message queued so far (posted messages, input, paints), then returns.
 void PumpWaitingMessages();
 // Ends the running modal loops with `code` (the quit message).
