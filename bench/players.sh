@@ -12,6 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
 build=${1:-build}
+case "$build" in /*) ;; *) build="$repo/$build" ;; esac
 
 missing=()
 for p in audacious qmmp; do
@@ -109,7 +110,7 @@ audacious_setup() {
 }
 
 echo "== players on Xvfb $DISPLAY, playing $(basename "$tmp/track.mp3") (44.1 kHz, 40 s) into a null sink"
-measure melodeck --name Melodeck --min 362 186 -- "$repo/$build/src/app/melodeck"
+measure melodeck --name Melodeck --min 362 186 -- "$build/src/app/melodeck"
 audacious_setup
 measure audacious --min 200 100 -- audacious -Q
 measure qmmp --min 200 100 -- qmmp
