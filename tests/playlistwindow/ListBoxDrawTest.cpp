@@ -171,6 +171,16 @@ TEST_F(ListBoxDrawTest, ALongListShowsTheScrollBarAndTheWheelScrolls) {
     EXPECT_GT(last.bottom + h, client.bottom);
     EXPECT_EQ(Box().ItemFromPoint(CPoint(5, last.top + 1)), 59);
 
+    // The current track's row comes into view as the top row; one just below the last
+    // whole row is left where it is.
+    Box().SetTopIndex(0);
+    Box().SetCurrentTrack(shown);
+    EXPECT_EQ(Box().GetTopIndex(), 0);
+    Box().SetCurrentTrack(shown + 1);
+    EXPECT_EQ(Box().GetTopIndex(), shown + 1);
+    Box().SetCurrentTrack(2);
+    EXPECT_EQ(Box().GetTopIndex(), 2);
+
     // The user moving the bar to its start shows row 0 at the top again.
     auto* qbar = qobject_cast<QScrollBar*>(bar->GetSafeHwnd());
     ASSERT_NE(qbar, nullptr);
