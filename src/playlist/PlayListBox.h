@@ -145,8 +145,11 @@ class CPlayListBox : public CWnd {
     void OnOpenM3U();
     void OnSaveM3U();
     void RefreshRowsOf(const std::string& path);
-    // Runs `change` and reports the rows changed when the count or order moved.
+    // Runs `change`, keeping the windows alive while it adds rows, and reports the rows
+    // changed when their number moved.
     void ChangingRows(const std::function<void()>& change);
+    // After an addition: row 0 is the current track and the focus row, shown.
+    void SelectFirstRow();
 
     CMenuKit m_menu;
     COLORREF m_crBk, m_crText, m_crSelBk, m_crSelText, m_crAltBk, m_crCurText;
