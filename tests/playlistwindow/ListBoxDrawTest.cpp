@@ -122,7 +122,7 @@ TEST_F(ListBoxDrawTest, ALongTitleIsCutWithAnEllipsisBeforeTheLengthArea) {
     mem.CreateCompatibleDC(&win);
     CBitmap bmp;
     bmp.CreateCompatibleBitmap(&win, rc.Width(), rc.Height());
-    mem.SelectObject(&bmp);
+    CBitmap* old = mem.SelectObject(&bmp);
     mem.SelectObject(Box().GetFont());
     mem.FillSolidRect(0, 0, rc.Width(), rc.Height(), kBack);
     mem.SetTextColor(kText);
@@ -134,6 +134,7 @@ TEST_F(ListBoxDrawTest, ALongTitleIsCutWithAnEllipsisBeforeTheLengthArea) {
         for (int x = 0; x < rc.right - 54; ++x)
             differ += Pixel(shot, x, rc.top + y) != mem.GetPixel(x, y);
     EXPECT_EQ(differ, 0);
+    mem.SelectObject(old);
 }
 
 TEST_F(ListBoxDrawTest, ALongListShowsTheScrollBarAndTheWheelScrolls) {
