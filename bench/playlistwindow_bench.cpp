@@ -95,6 +95,18 @@ void BM_AddFolder2000Files(benchmark::State& state) {
 }
 BENCHMARK(BM_AddFolder2000Files)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_ModelScan(benchmark::State& state) {
+    static Folder folder;
+    for (auto _ : state) {
+        CPlayList list;
+        list.ScanFolder(folder.Path());
+        state.PauseTiming();
+        g_arrPlayList.clear();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ModelScan)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_Repaint100kRowsAtTheMiddle(benchmark::State& state) {
     Window w;
     CPlayList& rows = w.Box().Model();

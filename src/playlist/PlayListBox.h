@@ -166,7 +166,8 @@ class CPlayListBox : public CWnd {
     mutable int m_nItemHeight = 0;
     mutable const void* m_pHeightFont = nullptr;
     std::chrono::steady_clock::time_point m_lastPump;
-    int m_nLongWork = 0; // commands running that keep the windows responsive
+    int m_nLongWork = 0;      // commands running that keep the windows responsive
+    bool m_bBarStale = false; // rows came that the scroll bar does not count yet
     // Dialogs opened from here hold a weak reference; they report nothing once it is gone.
     std::shared_ptr<CPlayListBox*> m_self;
 };

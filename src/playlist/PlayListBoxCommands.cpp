@@ -41,6 +41,8 @@ void CPlayListBox::ChangingRows(const std::function<void()>& change) {
     ++m_nLongWork; // rows may come by the thousand: let the windows run meanwhile
     change();
     --m_nLongWork;
+    if (m_bBarStale)
+        UpdateScrollBar();
     if (m_list.GetCount() != before)
         NotifyRowsChanged();
 }
