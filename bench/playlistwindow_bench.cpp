@@ -2,6 +2,7 @@
 // - adding a folder of 2,000 tagged MP3 files (Add Folder once the folder is picked: every
 //   file opened, its ID3v1 tag and first frame header read, the rows shown as they come)
 //   until the list box has painted the result, from a warm cache;
+// - for comparison, the same folder scanned by the rows model alone (no window);
 // - one full repaint of a 100,000-row list scrolled to its middle.
 //   build/bench/bench_playlistwindow
 #include "platform/ui/Wnd.h"
@@ -63,6 +64,11 @@ class Folder {
     std::string m_root;
 };
 
+const Folder& TheFolder() {
+    static Folder folder;
+    return folder;
+}
+
 // The playlist window as the program makes it, below a main window.
 struct Window {
     Window() {
@@ -77,7 +83,7 @@ struct Window {
 };
 
 void BM_AddFolder2000Files(benchmark::State& state) {
-    static Folder folder;
+    const Folder& folder = TheFolder();
     Window w;
     w.Box().AddFolder(folder.Path()); // warm the cache
     for (auto _ : state) {
@@ -95,8 +101,13 @@ void BM_AddFolder2000Files(benchmark::State& state) {
 }
 BENCHMARK(BM_AddFolder2000Files)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_ModelScan(benchmark::State& state) {
-    static Folder folder;
+void BM_ModelScan2000Files(benchmark::State& state) {
+    const Folder& folder = TheFolder();
+    {
+        CPlayList warm;
+        warm.ScanFolder(folder.Path());
+        g_arrPlayList.clear();
+    }
     for (auto _ : state) {
         CPlayList list;
         list.ScanFolder(folder.Path());
@@ -105,7 +116,7 @@ void BM_ModelScan(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_ModelScan)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ModelScan2000Files)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Repaint100kRowsAtTheMiddle(benchmark::State& state) {
     Window w;
