@@ -18,6 +18,8 @@ constexpr int64_t kTagSize = 128;
 constexpr int kWidth[] = {30, 30, 30, 4, 30};
 constexpr int kOffset[] = {3, 33, 63, 93, 97};
 constexpr int kGenreOffset = 127;
+constexpr int kTrackOffset = 126; // ID3v1.1 track number, after a zero at 125
+constexpr unsigned char kNoGenre = 255;
 
 bool IsTrimSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
@@ -135,14 +137,25 @@ bool CMp3Info::WriteTag() {
     bool hasTag = false;
     if (!m_bWritable || !TagStart(size, hasTag))
         return false;
+    unsigned char old[kTagSize] = {};
+    if (hasTag && ReadFileAt(m_file, old, sizeof old, size - kTagSize) != sizeof old)
+        return false;
     unsigned char tag[kTagSize] = {'T', 'A', 'G'};
     for (int f = 0; f < kFieldCount; ++f) {
         std::string bytes = m_fields[f].changed
                                 ? cp936::FromUtf8(Member(Field(f)), size_t(kWidth[f]))
                                 : m_fields[f].raw;
         std::memcpy(tag + kOffset[f], bytes.data(), std::min(bytes.size(), size_t(kWidth[f])));
+        // ID3v1.1: a zero before the comment's last byte makes that byte the track number,
+        // which a new comment short enough to end before it leaves in place.
+        if (f == kComment && m_fields[f].changed && old[kTrackOffset - 1] == 0 &&
+            old[kTrackOffset] != 0 && bytes.size() <= size_t(kTrackOffset - 1 - kOffset[f]))
+            tag[kTrackOffset] = old[kTrackOffset];
     }
-    tag[kGenreOffset] = m_strGenre.empty() ? 0 : static_cast<unsigned char>(m_strGenre[0]);
+    // A new tag has no genre (255; 0 would read as "Blues"); a rewritten one keeps its own.
+    tag[kGenreOffset] = !hasTag              ? kNoGenre
+                        : m_strGenre.empty() ? 0
+                                             : static_cast<unsigned char>(m_strGenre[0]);
     // One write of the whole tag: an existing tag is overwritten in place, otherwise the
     // tag is appended and the file grows by exactly 128 bytes.
     if (!WriteFileAt(m_file, tag, sizeof tag, hasTag ? size - kTagSize : size))
