@@ -164,6 +164,8 @@ bool CMp3Info::WriteTag() {
         m_nSize = size + kTagSize;
         m_nTagChecked = m_nSize;
         m_bHasTag = true;
+        // The tag now has a genre of its own, which a later write keeps.
+        m_strGenre = std::string(1, char(kNoGenre));
     }
     return true;
 }
