@@ -4,6 +4,8 @@
 #include "playlist/PlayList.h"
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_arrPlayList.clear();
@@ -17,15 +19,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         list.GetDisplayText(i);
         list.GetTrackSeconds(i);
     }
+    // A path holding a line break cannot be written as one line: the save leaves it out.
+    std::vector<std::string> kept;
+    for (int i = 0; i < list.GetCount(); ++i)
+        if (list.GetTrackPath(i).find_first_of("\r\n") == std::string::npos)
+            kept.push_back(list.GetTrackPath(i));
     std::string out = fuzzfile::Folder() + "/out.m3u";
-    if (list.SaveM3U(out) != list.GetCount())
+    if (list.SaveM3U(out) != int(kept.size()))
         std::abort();
     g_arrPlayList.clear();
     CPlayList back;
-    if (back.LoadM3U(out) != list.GetCount())
+    if (back.LoadM3U(out) != int(kept.size()))
         std::abort();
-    for (int i = 0; i < list.GetCount(); ++i)
-        if (back.GetTrackPath(i) != list.GetTrackPath(i))
+    for (size_t i = 0; i < kept.size(); ++i)
+        if (back.GetTrackPath(int(i)) != kept[i])
             std::abort();
     return 0;
 }

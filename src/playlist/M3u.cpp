@@ -1,65 +1,115 @@
 // Extended M3U lists: "#EXTM3U", then "#EXTINF:seconds,title" and path lines.
-// Files are UTF-8 and written with CR LF; a file that is not valid UTF-8 is taken to be
-// in code page 936, as the lists of older players are.
+// Our lists are UTF-8 (no byte-order mark) with CR LF line ends. Lists of other programs may
+// start with a byte-order mark, and older ones are in code page 936, so the encoding is
+// decided line by line. Relative paths are taken from the list file's own folder.
 #include "platform/file/ReplaceFile.h"
 #include "playlist/AsciiCase.h"
 #include "playlist/FileTitle.h"
 #include "playlist/PlayList.h"
 #include "trackinfo/Cp936.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-bool ReadWholeFile(const std::string& path, std::string& out) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    char buf[65536];
-    for (;;) {
-        ssize_t r = ::read(fd, buf, sizeof buf);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r < 0) {
-            ::close(fd);
-            return false;
-        }
-        if (r == 0)
-            break;
-        out.append(buf, size_t(r));
-    }
-    ::close(fd);
-    return true;
-}
+const std::string kHeader = "#EXTM3U";
+const std::string kByteOrderMark = "\xEF\xBB\xBF";
 
-// Splits text-mode lines: LF ends a line, a CR before it is dropped, a last line without
-// LF still counts.
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t lf = text.find('\n', start);
-        size_t end = lf == std::string::npos ? text.size() : lf;
-        size_t stop =
-            (lf != std::string::npos && end > start && text[end - 1] == '\r') ? end - 1 : end;
-        lines.push_back(text.substr(start, stop - start));
-        if (lf == std::string::npos)
-            break;
-        start = lf + 1;
+// Text-mode lines of a file, read a block at a time so that only the current line is held:
+// LF ends a line, a CR before it is dropped, a last line without LF still counts.
+class LineReader {
+  public:
+    explicit LineReader(const std::string& path) {
+        // Non-blocking open so that a FIFO named like a list cannot hang the caller.
+        m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        struct stat st;
+        if (m_fd >= 0 && (fstat(m_fd, &st) != 0 || S_ISDIR(st.st_mode))) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+        if (m_fd >= 0)
+            fcntl(m_fd, F_SETFL, fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
     }
-    return lines;
-}
+    ~LineReader() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+
+    bool IsOpen() const { return m_fd >= 0; }
+    bool Failed() const { return m_failed; }
+
+    // Passes over `prefix` when the file starts with it.
+    void SkipPrefix(const std::string& prefix) {
+        while (m_end - m_pos < prefix.size() && Fill()) {
+        }
+        if (std::string(m_buf.data() + m_pos, std::min(m_end - m_pos, prefix.size())) == prefix)
+            m_pos += prefix.size();
+    }
+
+    // The next line; false at the end of the file or on a read error. A line longer than
+    // `limit` bytes is returned cut after limit + 1 bytes, and the rest is not read.
+    bool Next(std::string& line, size_t limit = std::string::npos) {
+        line.clear();
+        bool any = false;
+        for (;;) {
+            if (m_pos == m_end && !Fill())
+                return any && !m_failed;
+            any = true;
+            const char* start = m_buf.data() + m_pos;
+            const void* lf = std::memchr(start, '\n', m_end - m_pos);
+            size_t n = lf ? size_t(static_cast<const char*>(lf) - start) : m_end - m_pos;
+            if (line.size() + n > limit) {
+                line.append(start, limit + 1 - line.size());
+                return true;
+            }
+            line.append(start, n);
+            m_pos += n;
+            if (lf) {
+                ++m_pos;
+                if (!line.empty() && line.back() == '\r')
+                    line.pop_back();
+                return true;
+            }
+        }
+    }
+
+  private:
+    bool Fill() {
+        if (m_fd < 0 || m_failed)
+            return false;
+        for (;;) {
+            if (m_pos == m_end)
+                m_pos = m_end = 0;
+            if (m_end == m_buf.size())
+                return false; // only SkipPrefix asks with data still held; never this much
+            ssize_t r = ::read(m_fd, m_buf.data() + m_end, m_buf.size() - m_end);
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r < 0)
+                m_failed = true;
+            if (r <= 0)
+                return false;
+            m_end += size_t(r);
+            return true;
+        }
+    }
+
+    int m_fd = -1;
+    bool m_failed = false;
+    std::vector<char> m_buf = std::vector<char>(65536);
+    size_t m_pos = 0, m_end = 0;
+};
 
 bool IsInfoLine(const std::string& line) {
     return StartsWithIgnoringCase(line, "#EXTINF");
@@ -92,26 +142,92 @@ std::string OneLineTitle(const std::string& title) {
     return out;
 }
 
+// True for a path a list names relative to its own folder: not empty, not absolute, not
+// a URL ("scheme://...") and not a Windows drive path, which are kept as they are written.
+bool IsRelativePath(const std::string& p) {
+    if (p.empty() || p[0] == '/')
+        return false;
+    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    if (p.size() >= 3 && letter(p[0]) && p[1] == ':' && (p[2] == '\\' || p[2] == '/'))
+        return false;
+    size_t scheme = p.find("://");
+    if (scheme != std::string::npos && scheme > 0 && letter(p[0])) {
+        const auto schemeChar = [&](char c) {
+            return letter(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+        };
+        if (std::all_of(p.begin(), p.begin() + long(scheme), schemeChar))
+            return false;
+    }
+    return true;
+}
+
+// The folder of the list file, absolute, ending in '/'.
+std::string ListFolder(const std::string& listPath) {
+    size_t slash = listPath.rfind('/');
+    std::string folder = slash == std::string::npos ? "" : listPath.substr(0, slash + 1);
+    if (folder.empty() || folder[0] != '/') {
+        char* cwd = getcwd(nullptr, 0);
+        std::string base = cwd ? cwd : "/";
+        free(cwd);
+        if (base.back() != '/')
+            base += '/';
+        folder = base + folder;
+    }
+    return folder;
+}
+
+std::string Resolve(const std::string& folder, std::string p) {
+    if (!IsRelativePath(p))
+        return p;
+    while (p.compare(0, 2, "./") == 0)
+        p.erase(0, 2);
+    return folder + p;
+}
+
+bool Exists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+// A line's text as UTF-8: valid UTF-8 stays as it is; other bytes are code page 936.
+std::string LineText(const std::string& raw) {
+    return cp936::IsValidUtf8(raw) ? raw : cp936::ToUtf8(raw);
+}
+
+// A path line's path: as LineText, except that bytes naming an existing file as they stand
+// are kept (a Linux file name may hold any bytes, Latin-1 ones for instance).
+std::string EntryPath(const std::string& folder, const std::string& raw) {
+    if (cp936::IsValidUtf8(raw))
+        return Resolve(folder, raw);
+    std::string asIs = Resolve(folder, raw);
+    return Exists(asIs) ? asIs : Resolve(folder, cp936::ToUtf8(raw));
+}
+
+bool HoldsLineBreak(const std::string& s) {
+    return s.find_first_of("\r\n") != std::string::npos;
+}
+
 } // namespace
 
 int CPlayList::LoadM3U(const std::string& path, const Hook& onEntry) {
-    std::string text;
-    if (!ReadWholeFile(path, text))
+    LineReader in(path);
+    if (!in.IsOpen())
         return -1;
-    if (!cp936::IsValidUtf8(text))
-        text = cp936::ToUtf8(text);
-    std::vector<std::string> lines = SplitLines(text);
-    if (lines.empty())
-        return 0;
-    if (lines[0] != "#EXTM3U")
+    // The header is judged from the first bytes: anything else is refused before more of
+    // the file is read.
+    in.SkipPrefix(kByteOrderMark);
+    std::string line;
+    if (!in.Next(line, kHeader.size() + 1))
+        return in.Failed() ? -1 : 0;
+    if (line != kHeader)
         return -1;
 
+    const std::string folder = ListFolder(path);
     int n = 0;
     std::string pendingTitle, pendingLength;
     bool pending = false;
     int pendingSeconds = 0;
-    for (size_t i = 1; i < lines.size(); ++i) {
-        const std::string& line = lines[i];
+    while (in.Next(line)) {
         if (IsInfoLine(line)) {
             size_t colon = line.find(':');
             size_t comma = line.find(',');
@@ -120,19 +236,19 @@ int CPlayList::LoadM3U(const std::string& path, const Hook& onEntry) {
             // The seconds are read from the text after the colon up to and including the
             // comma, as a stream reads an int; unreadable text keeps the last value.
             std::string secondsText = comma > colon ? line.substr(colon + 1, comma - colon) : "";
-            std::istringstream in(secondsText);
+            std::istringstream secondsIn(secondsText);
             int value = 0;
-            if (in >> value)
+            if (secondsIn >> value)
                 pendingSeconds = value;
-            pendingTitle = line.substr(comma + 1);
+            pendingTitle = LineText(line.substr(comma + 1));
             pendingLength = LengthText(pendingSeconds);
             pending = true;
             continue;
         }
         TrackItem item;
-        item.title = !pendingTitle.empty() ? pendingTitle : NumberChar(n) + FileTitle(line);
+        item.path = EntryPath(folder, line);
+        item.title = !pendingTitle.empty() ? pendingTitle : NumberChar(n) + FileTitle(item.path);
         item.length = !pendingLength.empty() ? pendingLength : "00:00";
-        item.path = line;
         int row = AddItem(item);
         if (pending && pendingSeconds <= 0)
             UpdateTrackInfo(row);
@@ -143,18 +259,24 @@ int CPlayList::LoadM3U(const std::string& path, const Hook& onEntry) {
         if (onEntry)
             onEntry();
     }
-    return n;
+    return in.Failed() ? -1 : n;
 }
 
 int CPlayList::SaveM3U(const std::string& path) const {
-    int count = GetCount();
-    std::string out = "#EXTM3U\r\n";
-    for (int i = 0; i < count; ++i) {
+    int written = 0;
+    std::string out = kHeader + "\r\n";
+    for (int i = 0; i < GetCount(); ++i) {
+        const std::string entryPath = GetTrackPath(i);
+        // A path with a line break cannot be one line: it is left out rather than
+        // written as two wrong entries.
+        if (HoldsLineBreak(entryPath))
+            continue;
         out += "#EXTINF:" + GetTrackSeconds(i) + "," + OneLineTitle(GetTrackTitle(i)) + "\r\n";
-        out += GetTrackPath(i) + "\r\n";
+        out += entryPath + "\r\n";
+        ++written;
     }
     // A failed save leaves the old list whole.
     if (!ReplaceFileContents(path, out))
         return -1;
-    return count;
+    return written;
 }

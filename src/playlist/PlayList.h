@@ -91,15 +91,22 @@ class CPlayList {
     void OnRelease(int hit);
 
     // Adds every file below folder whose name ends in "mp3" (any case), depth first, in
-    // name order. The process's current directory is left at the last folder entered.
+    // name order, as absolute paths. The process's working directory is left alone.
     void ScanFolder(const std::string& folder, const Hook& onFolderDone = {});
     // True for names ending in ".mp3" or ".m3u" in any case.
     static bool AcceptsDroppedFile(const std::string& path);
 
     // Extended M3U (M3u.cpp). LoadM3U appends the list's entries and returns their
-    // number, 0 for an empty list, -1 when the file cannot be read or lacks "#EXTM3U".
-    // SaveM3U writes every row through a temporary file and returns the row count, or
-    // -1 (the previous file is then left as it was).
+    // number, 0 for an empty list, -1 when the file cannot be read or its first line is not
+    // "#EXTM3U" (after an optional UTF-8 byte-order mark; refused from the first bytes).
+    // Each line is UTF-8 when it is valid UTF-8; otherwise a path line whose bytes name an
+    // existing file keeps them, and any other line is converted from code page 936.
+    // Relative paths are resolved against the list file's folder: the rows hold absolute
+    // paths (URLs and Windows drive paths are kept as written).
+    // SaveM3U writes UTF-8 with CR LF through a temporary file (a symbolic link is followed
+    // to its target) and returns the number of rows written: a row whose path holds a line
+    // break (CR or LF) cannot be one line and is left out. -1 when the file cannot be
+    // written; the previous file is then left as it was.
     int LoadM3U(const std::string& path, const Hook& onEntry = {});
     int SaveM3U(const std::string& path) const;
     void SetListPath(const std::string& path) { m_strListPath = path; }

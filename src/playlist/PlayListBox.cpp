@@ -112,6 +112,7 @@ int CPlayListBox::FullRowsShown() const {
 // ---- scrolling -----------------------------------------------------------------------------
 
 void CPlayListBox::UpdateScrollBar() {
+    m_bBarStale = false;
     if (!m_vbar.GetSafeHwnd())
         return;
     const int count = m_list.GetCount();
@@ -177,10 +178,14 @@ void CPlayListBox::InvalidateRow(int row) {
 void CPlayListBox::OnModelChange(CPlayList::Change change, int row) {
     switch (change) {
     case CPlayList::Change::RowsInserted:
-        UpdateScrollBar();
         InvalidateRow(row);
-        if (m_nLongWork > 0)
+        if (m_nLongWork > 0) {
+            // Thousands may follow: the bar catches up whenever the windows run.
+            m_bBarStale = true;
             KeepResponsive();
+        } else {
+            UpdateScrollBar();
+        }
         break;
     case CPlayList::Change::RowsRemoved:
         if (m_nAnchor >= m_list.GetCount())
@@ -214,6 +219,8 @@ void CPlayListBox::KeepResponsive() {
     const auto now = std::chrono::steady_clock::now();
     if (now - m_lastPump < std::chrono::milliseconds(15))
         return;
+    if (m_bBarStale)
+        UpdateScrollBar();
     PumpWaitingMessages();
     m_lastPump = std::chrono::steady_clock::now();
 }

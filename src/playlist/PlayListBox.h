@@ -9,7 +9,9 @@
 // (32781), open (32799) and save (32798) an M3U list, and play the focus row (32791).
 //
 // Play requests (a double-click, Enter, RequestPlay) are sent as WM_PLAYLIST_PLAY to the
-// playlist window's owner, the main window. Only the user-interface thread touches it.
+// playlist window's owner, the main window; Enter arrives as command 32791 through the
+// playlist window's accelerator table 179. The Delete key deletes the selected rows.
+// Only the user-interface thread touches it.
 #pragma once
 
 #include "platform/ui/Menu.h"
@@ -145,8 +147,11 @@ class CPlayListBox : public CWnd {
     void OnOpenM3U();
     void OnSaveM3U();
     void RefreshRowsOf(const std::string& path);
-    // Runs `change` and reports the rows changed when the count or order moved.
+    // Runs `change`, keeping the windows alive while it adds rows, and reports the rows
+    // changed when their number moved.
     void ChangingRows(const std::function<void()>& change);
+    // After an addition: row 0 is the current track and the focus row, shown.
+    void SelectFirstRow();
 
     CMenuKit m_menu;
     COLORREF m_crBk, m_crText, m_crSelBk, m_crSelText, m_crAltBk, m_crCurText;
@@ -161,7 +166,8 @@ class CPlayListBox : public CWnd {
     mutable int m_nItemHeight = 0;
     mutable const void* m_pHeightFont = nullptr;
     std::chrono::steady_clock::time_point m_lastPump;
-    int m_nLongWork = 0; // additions running that keep the windows responsive
+    int m_nLongWork = 0;      // commands running that keep the windows responsive
+    bool m_bBarStale = false; // rows came that the scroll bar does not count yet
     // Dialogs opened from here hold a weak reference; they report nothing once it is gone.
     std::shared_ptr<CPlayListBox*> m_self;
 };

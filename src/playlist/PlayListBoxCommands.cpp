@@ -38,23 +38,29 @@ bool SameFile(const struct stat& a, const std::string& path) {
 
 void CPlayListBox::ChangingRows(const std::function<void()>& change) {
     const int before = m_list.GetCount();
+    ++m_nLongWork; // rows may come by the thousand: let the windows run meanwhile
     change();
+    --m_nLongWork;
+    if (m_bBarStale)
+        UpdateScrollBar();
     if (m_list.GetCount() != before)
         NotifyRowsChanged();
 }
 
-void CPlayListBox::AddFiles(const std::vector<std::string>& paths) {
-    ++m_nLongWork;
-    ChangingRows([&] {
-        for (const std::string& path : paths)
-            AddTrack(path);
-        m_list.SelectFirstTrack();
-    });
-    --m_nLongWork;
+void CPlayListBox::SelectFirstRow() {
+    m_list.SelectFirstTrack();
     if (m_list.GetCount() > 0) {
         m_nAnchor = 0;
         EnsureVisible(0);
     }
+}
+
+void CPlayListBox::AddFiles(const std::vector<std::string>& paths) {
+    ChangingRows([&] {
+        for (const std::string& path : paths)
+            AddTrack(path);
+        SelectFirstRow();
+    });
 }
 
 void CPlayListBox::OnAddFiles() {
@@ -71,16 +77,10 @@ void CPlayListBox::OnAddFiles() {
 
 void CPlayListBox::AddFolder(const std::string& folder) {
     CWaitCursor busy;
-    ++m_nLongWork;
     ChangingRows([&] {
         m_list.ScanFolder(folder, [this] { KeepResponsive(); });
-        m_list.SelectFirstTrack();
+        SelectFirstRow();
     });
-    --m_nLongWork;
-    if (m_list.GetCount() > 0) {
-        m_nAnchor = 0;
-        EnsureVisible(0);
-    }
 }
 
 void CPlayListBox::OnAddFolder() {
@@ -99,9 +99,7 @@ void CPlayListBox::OnDeleteAll() {
 
 int CPlayListBox::LoadM3U(const std::string& path) {
     int n = 0;
-    ++m_nLongWork;
     ChangingRows([&] { n = m_list.LoadM3U(path, [this] { KeepResponsive(); }); });
-    --m_nLongWork;
     return n;
 }
 

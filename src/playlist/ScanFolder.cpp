@@ -42,8 +42,9 @@ std::vector<std::string> SortedEntries(const std::string& folder) {
 } // namespace
 
 void CPlayList::ScanFolder(const std::string& folder, const Hook& onFolderDone) {
-    // Entering the folder makes it the current directory, where relative paths of lists
-    // loaded later are found; a folder that cannot be entered adds nothing.
+    // Paths are built from the folder's absolute path: the process's working directory is
+    // never changed, so a scanned removable disk is not kept busy. A folder that cannot be
+    // read adds nothing.
     std::string base = folder;
     if (base.empty() || base[0] != '/') {
         char* cwd = getcwd(nullptr, 0);
@@ -52,24 +53,22 @@ void CPlayList::ScanFolder(const std::string& folder, const Hook& onFolderDone) 
             free(cwd);
         }
     }
-    if (chdir(base.c_str()) == 0) {
-        if (base.empty() || base.back() != '/')
-            base += '/';
-        for (const std::string& name : SortedEntries(".")) {
-            std::string path = base + name;
-            struct stat st;
-            if (lstat(path.c_str(), &st) != 0)
-                continue;
-            if (S_ISDIR(st.st_mode)) {
-                ScanFolder(path, onFolderDone);
-                continue;
-            }
-            // Links to folders are not followed (a link to a parent would never end).
-            if (S_ISLNK(st.st_mode) && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-                continue;
-            if (EndsWithIgnoringCase(path, "MP3"))
-                AddTrack(path);
+    if (!base.empty() && base.back() != '/')
+        base += '/';
+    for (const std::string& name : SortedEntries(base)) {
+        std::string path = base + name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode)) {
+            ScanFolder(path, onFolderDone);
+            continue;
         }
+        // Links to folders are not followed (a link to a parent would never end).
+        if (S_ISLNK(st.st_mode) && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            continue;
+        if (EndsWithIgnoringCase(path, "MP3"))
+            AddTrack(path);
     }
     if (onFolderDone)
         onFolderDone();

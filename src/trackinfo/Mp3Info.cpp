@@ -18,6 +18,8 @@ constexpr int64_t kTagSize = 128;
 constexpr int kWidth[] = {30, 30, 30, 4, 30};
 constexpr int kOffset[] = {3, 33, 63, 93, 97};
 constexpr int kGenreOffset = 127;
+constexpr int kTrackOffset = 126; // ID3v1.1 track number, after a zero at 125
+constexpr unsigned char kNoGenre = 255;
 
 bool IsTrimSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
@@ -76,11 +78,11 @@ bool CMp3Info::Open(const std::string& path, bool bReadOnly) {
         ::close(fd);
         return false;
     }
-    int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    fcntl(fd, F_SETFL, 0); // blocking again: O_NONBLOCK is the only status flag set
     m_file = fd;
     m_bWritable = !bReadOnly;
+    m_nSize = st.st_size;
+    m_nTagChecked = -1;
     return true;
 }
 
@@ -91,25 +93,32 @@ void CMp3Info::Close() {
     m_bWritable = false;
 }
 
+// The size is the one Open found (and WriteTag changed); whether a tag ends the file is
+// read once per open file: a playlist examines thousands of files, each call counts.
 bool CMp3Info::TagStart(int64_t& size, bool& hasTag) {
-    struct stat st;
-    if (m_file < 0 || fstat(m_file, &st) != 0 || st.st_size < kTagSize)
+    if (m_file < 0 || m_nSize < kTagSize)
         return false;
-    size = st.st_size;
-    char magic[3];
-    if (ReadFileAt(m_file, magic, 3, size - kTagSize) != 3)
-        return false;
-    hasTag = std::memcmp(magic, "TAG", 3) == 0;
+    size = m_nSize;
+    if (m_nTagChecked != size) {
+        char magic[3];
+        if (ReadFileAt(m_file, magic, 3, size - kTagSize) != 3)
+            return false;
+        m_bHasTag = std::memcmp(magic, "TAG", 3) == 0;
+        m_nTagChecked = size;
+    }
+    hasTag = m_bHasTag;
     return true;
 }
 
 bool CMp3Info::ReadTag() {
-    int64_t size = 0;
-    bool hasTag = false;
-    if (!TagStart(size, hasTag) || !hasTag)
+    if (m_file < 0 || m_nSize < kTagSize)
         return false;
     unsigned char tag[kTagSize];
-    if (ReadFileAt(m_file, tag, sizeof tag, size - kTagSize) != sizeof tag)
+    if (ReadFileAt(m_file, tag, sizeof tag, m_nSize - kTagSize) != sizeof tag)
+        return false;
+    m_bHasTag = std::memcmp(tag, "TAG", 3) == 0;
+    m_nTagChecked = m_nSize;
+    if (!m_bHasTag)
         return false;
     for (int f = 0; f < kFieldCount; ++f) {
         const char* p = reinterpret_cast<const char*>(tag + kOffset[f]);
@@ -128,17 +137,37 @@ bool CMp3Info::WriteTag() {
     bool hasTag = false;
     if (!m_bWritable || !TagStart(size, hasTag))
         return false;
+    unsigned char old[kTagSize] = {};
+    if (hasTag && ReadFileAt(m_file, old, sizeof old, size - kTagSize) != sizeof old)
+        return false;
     unsigned char tag[kTagSize] = {'T', 'A', 'G'};
     for (int f = 0; f < kFieldCount; ++f) {
         std::string bytes = m_fields[f].changed
                                 ? cp936::FromUtf8(Member(Field(f)), size_t(kWidth[f]))
                                 : m_fields[f].raw;
         std::memcpy(tag + kOffset[f], bytes.data(), std::min(bytes.size(), size_t(kWidth[f])));
+        // ID3v1.1: a zero before the comment's last byte makes that byte the track number,
+        // which a new comment short enough to end before it leaves in place.
+        if (f == kComment && m_fields[f].changed && old[kTrackOffset - 1] == 0 &&
+            old[kTrackOffset] != 0 && bytes.size() <= size_t(kTrackOffset - 1 - kOffset[f]))
+            tag[kTrackOffset] = old[kTrackOffset];
     }
-    tag[kGenreOffset] = m_strGenre.empty() ? 0 : static_cast<unsigned char>(m_strGenre[0]);
+    // A new tag has no genre (255; 0 would read as "Blues"); a rewritten one keeps its own.
+    tag[kGenreOffset] = !hasTag              ? kNoGenre
+                        : m_strGenre.empty() ? 0
+                                             : static_cast<unsigned char>(m_strGenre[0]);
     // One write of the whole tag: an existing tag is overwritten in place, otherwise the
     // tag is appended and the file grows by exactly 128 bytes.
-    return WriteFileAt(m_file, tag, sizeof tag, hasTag ? size - kTagSize : size);
+    if (!WriteFileAt(m_file, tag, sizeof tag, hasTag ? size - kTagSize : size))
+        return false;
+    if (!hasTag) {
+        m_nSize = size + kTagSize;
+        m_nTagChecked = m_nSize;
+        m_bHasTag = true;
+        // The tag now has a genre of its own, which a later write keeps.
+        m_strGenre = std::string(1, char(kNoGenre));
+    }
+    return true;
 }
 
 bool CMp3Info::ReadHeader() {
@@ -151,8 +180,7 @@ bool CMp3Info::ReadHeader() {
     int64_t size = 0;
     bool hasTag = false;
     if (!TagStart(size, hasTag)) {
-        struct stat st;
-        size = (m_file >= 0 && fstat(m_file, &st) == 0) ? st.st_size : 0;
+        size = m_file >= 0 ? m_nSize : 0;
         hasTag = false;
     }
     int64_t pos = m_file >= 0 ? mpeg::FindFrameSync(m_file, LeadingId3v2Size(m_file)) : -1;

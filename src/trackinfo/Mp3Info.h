@@ -26,7 +26,9 @@ class CMp3Info {
 
     // True when the file ends with an ID3v1 tag; the tag members are then filled.
     bool ReadTag();
-    // Writes the tag members into the file's tag, appending a tag when there is none.
+    // Writes the tag members into the file's tag, appending a tag when there is none. A new
+    // tag gets genre 255 (none), a rewritten one keeps its genre byte; a new comment of at
+    // most 28 bytes keeps an ID3v1.1 track number (a zero at byte 125, the number at 126).
     // False on a file error, on a file shorter than 128 bytes (left untouched) or when the
     // file is not open read-write.
     bool WriteTag();
@@ -72,6 +74,9 @@ class CMp3Info {
 
     int m_file = -1; // file descriptor; -1 when closed
     bool m_bWritable = false;
+    int64_t m_nSize = 0;        // the open file's size
+    int64_t m_nTagChecked = -1; // the size at which m_bHasTag was read (-1: not yet)
+    bool m_bHasTag = false;
     std::string m_strTitle;
     std::string m_strArtist;
     std::string m_strAlbum;

@@ -2,7 +2,12 @@
 #include "FileSizeLimit.h"
 #include "TempFolder.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 using testsupport::ReadFile;
 using testsupport::TempFolder;
@@ -119,6 +124,73 @@ TEST(ConfigFile, FailedSaveKeepsTheOldFile) {
         testsupport::WithFileSizeLimit(10, [&] { ok = SaveConfig(dir.Path(), ConfigSettings()); }));
     EXPECT_FALSE(ok);
     EXPECT_EQ(ReadFile(dir / "config.cfg"), old);
+}
+
+int EntryCount(const std::string& folder) {
+    int n = 0;
+    if (DIR* d = opendir(folder.c_str())) {
+        while (dirent* e = readdir(d))
+            n += std::string(e->d_name) != "." && std::string(e->d_name) != "..";
+        closedir(d);
+    }
+    return n;
+}
+
+struct LinkCase {
+    std::string name; // also the case's folder
+    // Links made in the case's folder ("base" holds config.cfg), and what each points to.
+    std::vector<std::pair<std::string, std::string>> links;
+    bool saved; // the settings reach dotfiles/config.cfg; otherwise the save fails
+};
+
+TEST(ConfigFile, SaveThroughLinksWritesTheirTarget) {
+    TempFolder dir;
+    const LinkCase cases[] = {
+        {"relative", {{"base/config.cfg", "../dotfiles/config.cfg"}}, true},
+        {"absolute", {{"base/config.cfg", dir / "absolute/dotfiles/config.cfg"}}, true},
+        {"chain",
+         {{"base/config.cfg", "../dotfiles/link.cfg"}, {"dotfiles/link.cfg", "config.cfg"}},
+         true},
+        {"dangling", {{"base/config.cfg", "../dotfiles/missing.cfg"}}, false},
+        {"loop",
+         {{"base/config.cfg", "../dotfiles/a.cfg"}, {"dotfiles/a.cfg", "../base/config.cfg"}},
+         false},
+        {"folder", {{"base/config.cfg", "../dotfiles"}}, false},
+    };
+    const std::string old = "WndPosition:1,2\r\nTopMost:0\r\nPlayList:1\r\nPlayMode:1\r\n";
+    ConfigSettings settings;
+    settings.x = 33;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string root = dir / c.name;
+        for (const char* folder : {"", "/base", "/dotfiles"})
+            ASSERT_EQ(mkdir((root + folder).c_str(), 0755), 0);
+        const std::string target = root + "/dotfiles/config.cfg";
+        WriteFile(target, old);
+        ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+        int linksInDotfiles = 0;
+        for (const auto& link : c.links) {
+            ASSERT_EQ(symlink(link.second.c_str(), (root + "/" + link.first).c_str()), 0);
+            linksInDotfiles += link.first.compare(0, 9, "dotfiles/") == 0;
+        }
+
+        EXPECT_EQ(SaveConfig(root + "/base", settings), c.saved);
+        EXPECT_EQ(ReadFile(target),
+                  c.saved ? "WndPosition:33,200\r\nTopMost:0\r\nPlayList:1\r\nPlayMode:1\r\n"
+                          : old);
+        struct stat st;
+        ASSERT_EQ(stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        // Every link is still the same link, and no file was left or made beside them.
+        for (const auto& link : c.links) {
+            char text[4096];
+            ssize_t n = readlink((root + "/" + link.first).c_str(), text, sizeof text);
+            ASSERT_GT(n, 0);
+            EXPECT_EQ(std::string(text, size_t(n)), link.second);
+        }
+        EXPECT_EQ(EntryCount(root + "/base"), 1);
+        EXPECT_EQ(EntryCount(root + "/dotfiles"), 1 + linksInDotfiles);
+    }
 }
 
 } // namespace

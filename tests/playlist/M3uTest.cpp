@@ -1,7 +1,9 @@
 #include "FileSizeLimit.h"
 #include "PlayListFixture.h"
 
+#include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using testsupport::ReadFile;
 using testsupport::WriteFile;
@@ -34,6 +36,7 @@ struct LoadCase {
 };
 
 TEST_F(PlayListTest, LoadM3uGrammar) {
+    const std::string d = m_dir.Path() + "/"; // relative paths are taken from the list's folder
     const LoadCase cases[] = {
         {"the written form",
          "#EXTM3U\r\n#EXTINF:185,A - B\r\nC:\\m\\a.mp3\r\n",
@@ -46,26 +49,29 @@ TEST_F(PlayListTest, LoadM3uGrammar) {
         {"unreadable seconds are 0 and the file is asked",
          "#EXTM3U\n#EXTINF:abc,Title\nSong.mp3\n",
          1,
-         {{"Song.mp3", "Song", "0:00"}}},
+         {{d + "Song.mp3", "Song", "0:00"}}},
         {"second info line wins",
          "#EXTM3U\n#EXTINF:10,First\n#EXTINF:20,Second\nx\n",
          1,
-         {{"x", "Second", "0:20"}}},
+         {{d + "x", "Second", "0:20"}}},
         {"blank line is an entry", "#EXTM3U\n\n", 1, {{"", "1", "00:00"}}},
-        {"lower-case info line", "#EXTM3U\n#extinf:75,Low\ny\n", 1, {{"y", "Low", "1:15"}}},
+        {"lower-case info line", "#EXTM3U\n#extinf:75,Low\ny\n", 1, {{d + "y", "Low", "1:15"}}},
         {"info line without comma is ignored",
          "#EXTM3U\n#EXTINF:75 NoComma\nz\n",
          1,
-         {{"z", "1z", "00:00"}}},
+         {{d + "z", "1z", "00:00"}}},
         {"comma before colon keeps the last seconds",
          "#EXTM3U\n#EXTINF:90,A\na\n#EXTINF,5:B\nb\n",
          2,
-         {{"a", "A", "1:30"}, {"b", "5:B", "1:30"}}},
+         {{d + "a", "A", "1:30"}, {d + "b", "5:B", "1:30"}}},
         {"unreadable seconds keep the last value",
          "#EXTM3U\n#EXTINF:90,A\na\n#EXTINF:x,B\nb\n",
          2,
-         {{"a", "A", "1:30"}, {"b", "B", "1:30"}}},
-        {"seconds read like a stream", "#EXTM3U\n#EXTINF: +42x,T\nt\n", 1, {{"t", "T", "0:42"}}},
+         {{d + "a", "A", "1:30"}, {d + "b", "B", "1:30"}}},
+        {"seconds read like a stream",
+         "#EXTM3U\n#EXTINF: +42x,T\nt\n",
+         1,
+         {{d + "t", "T", "0:42"}}},
         {"negative seconds",
          "#EXTM3U\n#EXTINF:-1,Neg\n/nowhere/neg.mp3\n",
          1,
@@ -77,38 +83,60 @@ TEST_F(PlayListTest, LoadM3uGrammar) {
         {"title keeps commas and colons",
          "#EXTM3U\n#EXTINF:5,a, b: c\np\n",
          1,
-         {{"p", "a, b: c", "0:05"}}},
+         {{d + "p", "a, b: c", "0:05"}}},
         {"other # lines are paths",
          "#EXTM3U\n#EXTVLCOPT:x\n",
          1,
-         {{"#EXTVLCOPT:x", "1#EXTVLCOPT:x", "00:00"}}},
+         {{d + "#EXTVLCOPT:x", "1#EXTVLCOPT:x", "00:00"}}},
         {"path kept exactly, last line without LF",
          "#EXTM3U\n  spaced path.mp3 ",
          1,
-         {{"  spaced path.mp3 ", "1  spaced path", "00:00"}}},
+         {{d + "  spaced path.mp3 ", "1  spaced path", "00:00"}}},
         {"numbers count through the code table",
          "#EXTM3U\n1\n2\n3\n4\n5\n6\n7\n8\n9\nten\n",
          10,
-         {{"1", "11", "00:00"},
-          {"2", "22", "00:00"},
-          {"3", "33", "00:00"},
-          {"4", "44", "00:00"},
-          {"5", "55", "00:00"},
-          {"6", "66", "00:00"},
-          {"7", "77", "00:00"},
-          {"8", "88", "00:00"},
-          {"9", "99", "00:00"},
-          {"ten", ":ten", "00:00"}}},
+         {{d + "1", "11", "00:00"},
+          {d + "2", "22", "00:00"},
+          {d + "3", "33", "00:00"},
+          {d + "4", "44", "00:00"},
+          {d + "5", "55", "00:00"},
+          {d + "6", "66", "00:00"},
+          {d + "7", "77", "00:00"},
+          {d + "8", "88", "00:00"},
+          {d + "9", "99", "00:00"},
+          {d + "ten", ":ten", "00:00"}}},
         {"CP936 list",
          "#EXTM3U\n#EXTINF:3,\xC4\xE3\xBA\xC3\n/\xB8\xE8.mp3\n",
          1,
          {{"/歌.mp3", "你好", "0:03"}}},
         {"UTF-8 list", "#EXTM3U\n#EXTINF:3,你好\n/歌.mp3\n", 1, {{"/歌.mp3", "你好", "0:03"}}},
+        {"encoding decided per line",
+         "#EXTM3U\n#EXTINF:1,你好\n/歌.mp3\n#EXTINF:2,\xC4\xE3\n/\xB8\xE8.mp3\n",
+         2,
+         {{"/歌.mp3", "你好", "0:01"}, {"/歌.mp3", "你", "0:02"}}},
+        {"relative paths from the list's folder",
+         "#EXTM3U\n./a.mp3\nsub/b.mp3\n../c.mp3\n",
+         3,
+         {{d + "a.mp3", "1a", "00:00"},
+          {d + "sub/b.mp3", "2b", "00:00"},
+          {d + "../c.mp3", "3c", "00:00"}}},
+        {"URLs and Windows paths kept as written",
+         "#EXTM3U\nhttp://host/a.mp3\nC:\\m\\b.mp3\nd:/c.mp3\nx:y\n",
+         4,
+         {{"http://host/a.mp3", "1a", "00:00"},
+          {"C:\\m\\b.mp3", "2b", "00:00"},
+          {"d:/c.mp3", "3c", "00:00"},
+          {d + "x:y", "4x:y", "00:00"}}},
         {"empty file", "", 0, {}},
         {"header only", "#EXTM3U\r\n", 0, {}},
         {"lower-case header", "#extm3u\nx\n", -1, {}},
         {"header with trailing blank", "#EXTM3U \nx\n", -1, {}},
-        {"byte order mark", "\xEF\xBB\xBF#EXTM3U\nx\n", -1, {}},
+        {"byte order mark", "\xEF\xBB\xBF#EXTM3U\r\nx\r\n", 1, {{d + "x", "1x", "00:00"}}},
+        {"byte order mark alone", "\xEF\xBB\xBF", 0, {}},
+        {"byte order mark before something else", "\xEF\xBB\xBFx\n#EXTM3U\n", -1, {}},
+        {"two byte order marks", "\xEF\xBB\xBF\xEF\xBB\xBF#EXTM3U\n", -1, {}},
+        {"header without line end", "#EXTM3U", 0, {}},
+        {"header run on", "#EXTM3Ux\n", -1, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,7 +160,7 @@ TEST_F(PlayListTest, LoadAppendsAndLeavesTheCurrentTrack) {
     int entries = 0;
     EXPECT_EQ(list.LoadM3U(m_dir / "l.m3u", [&] { ++entries; }), 2);
     EXPECT_EQ(entries, 2);
-    EXPECT_EQ(g_arrPlayList, (std::vector<std::string>{"old", "a", "b"}));
+    EXPECT_EQ(g_arrPlayList, (std::vector<std::string>{"old", m_dir / "a", m_dir / "b"}));
     EXPECT_EQ(list.GetCurrentTrack(), 0);
     EXPECT_EQ(g_strCurrentFile, "old");
     EXPECT_EQ(list.LoadM3U(m_dir / "missing.m3u"), -1);
@@ -183,7 +211,7 @@ TEST_F(PlayListTest, SaveMendsTitlesAndMissingLengths) {
 TEST_F(PlayListTest, SaveThenLoadGivesTheSameRows) {
     CPlayList list;
     list.AddItem(TrackItem{"/music/一.mp3", "Artist, Name - Title: Side 1", "3:05"});
-    list.AddItem(TrackItem{"relative/two.ogg", "Two", "60:00"});
+    list.AddItem(TrackItem{"/music/two.ogg", "Two", "60:00"});
     list.AddItem(TrackItem{"/x/#hash.mp3", "#EXTINF-like title", "0:01"});
     std::string path = m_dir / "round.m3u";
     ASSERT_EQ(list.SaveM3U(path), 3);
@@ -221,20 +249,21 @@ struct RealList {
 
 TEST_F(PlayListTest, RealWorldLists) {
     const std::string td = MELODECK_TESTDATA;
+    const std::string mopidy = td + "/m3u-mopidy/";
     const RealList cases[] = {
         {"m3u-mopidy/empty.m3u", 0, {}},
         {"m3u-mopidy/empty-ext.m3u", 0, {}},
         {"m3u-mopidy/one.m3u", -1, {}},
         {"m3u-mopidy/comment.m3u", -1, {}},
-        {"m3u-mopidy/one-ext.m3u", 1, {{"song1.mp3", "song1", "0:-1"}}},
+        {"m3u-mopidy/one-ext.m3u", 1, {{mopidy + "song1.mp3", "song1", "0:-1"}}},
         {"m3u-mopidy/two-ext.m3u",
          2,
-         {{"song1.mp3", "song1", "0:-1"}, {"song2.mp3", "Song #2", "1:00"}}},
+         {{mopidy + "song1.mp3", "song1", "0:-1"}, {mopidy + "song2.mp3", "Song #2", "1:00"}}},
         {"m3u-mopidy/comment-ext.m3u",
          3,
-         {{"# test", "1# test", "00:00"},
-          {"# test", "# test", "0:-1"},
-          {"song1.mp3", "3song1", "00:00"}}},
+         {{mopidy + "# test", "1# test", "00:00"},
+          {mopidy + "# test", "# test", "0:-1"},
+          {mopidy + "song1.mp3", "3song1", "00:00"}}},
         {"m3u-rust-m3u-crate/ext.m3u",
          9,
          {{"", "1", "00:00"},
@@ -246,7 +275,8 @@ TEST_F(PlayListTest, RealWorldLists) {
            "radioclasica", "0:-1"}}},
         {"m3u-totem-pl-parser/live-streaming.m3u",
          3,
-         {{"#EXT-X-TARGETDURATION:5220", "1#EXT-X-TARGETDURATION:5220", "00:00"},
+         {{td + "/m3u-totem-pl-parser/#EXT-X-TARGETDURATION:5220", "1#EXT-X-TARGETDURATION:5220",
+           "00:00"},
           {"http://media.example.com/entire.ts", "2entire", "87:00"}}},
         {"m3u-totem-pl-parser/radios-freebox.m3u", -1, {}},
     };
@@ -263,12 +293,118 @@ TEST_F(PlayListTest, RealWorldLists) {
 }
 
 TEST_F(PlayListTest, LatinOneListIsReadWithoutBreakingTheText) {
+    // Neither line is UTF-8 and no file has the raw name, so both are read as code page
+    // 936: E6 F8 is 骧, E5 starts no character there.
+    const std::string folder = std::string(MELODECK_TESTDATA) + "/m3u-mopidy/";
     CPlayList list;
-    EXPECT_EQ(list.LoadM3U(std::string(MELODECK_TESTDATA) + "/m3u-mopidy/encoding-ext.m3u"), 1);
-    ASSERT_EQ(list.GetCount(), 1);
-    std::string path = list.GetTrackPath(0);
-    EXPECT_FALSE(path.empty());
-    EXPECT_EQ(path.substr(path.size() - 4), ".mp3");
+    EXPECT_EQ(list.LoadM3U(folder + "encoding-ext.m3u"), 1);
+    EXPECT_EQ(Rows(list), (std::vector<Row>{{folder + "骧\uFFFD.mp3", "骧\uFFFD", "0:-1"}}));
+}
+
+TEST_F(PlayListTest, MixedFileNamesAreFoundAgainAfterSaveAndLoad) {
+    const std::vector<std::string> names = {"Grüße.mp3", "歌曲.mp3", "caf\xE9.mp3"};
+    ASSERT_EQ(mkdir((m_dir / "music").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((m_dir / "lists").c_str(), 0755), 0);
+    std::vector<std::string> paths, relative = {"#EXTM3U"};
+    for (const std::string& name : names) {
+        paths.push_back(m_dir / "music/" + name);
+        WriteFile(paths.back(), Mp3Bytes(2));
+        relative.push_back("../music/" + name);
+    }
+    CPlayList list;
+    for (const std::string& path : paths)
+        list.AddTrack(path);
+    ASSERT_EQ(list.SaveM3U(m_dir / "lists/saved.m3u"), 3);
+    std::string text;
+    for (const std::string& line : relative)
+        text += line + "\r\n";
+    WriteFile(m_dir / "lists/relative.m3u", text);
+
+    for (const char* file : {"saved.m3u", "relative.m3u"}) {
+        SCOPED_TRACE(file);
+        ResetGlobals();
+        CPlayList back;
+        ASSERT_EQ(back.LoadM3U(m_dir / "lists/" + file), 3);
+        for (int i = 0; i < 3; ++i) {
+            struct stat st;
+            EXPECT_EQ(stat(back.GetTrackPath(i).c_str(), &st), 0) << back.GetTrackPath(i);
+        }
+        if (std::string(file) == "saved.m3u") {
+            EXPECT_EQ(Paths(back), paths);
+        }
+    }
+}
+
+// Bytes this process has read from files so far.
+long long BytesRead() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long long value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return -1;
+}
+
+TEST_F(PlayListTest, HugeFileWithoutTheHeaderIsRefusedFromItsFirstBytes) {
+    const struct {
+        const char* name;
+        std::string start;
+    } cases[] = {
+        {"zeros", ""},
+        {"header run on into zeros", "#EXTM3U"},
+        {"byte order mark, then zeros", "\xEF\xBB\xBF"},
+    };
+    const off_t size = off_t(300) << 20;
+    std::string path = m_dir / "huge.m3u";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(path, c.start);
+        ASSERT_EQ(truncate(path.c_str(), size), 0); // sparse: zeros that take no room
+        CPlayList list;
+        long long before = BytesRead();
+        ASSERT_GE(before, 0);
+        EXPECT_EQ(list.LoadM3U(path), -1);
+        EXPECT_LT(BytesRead() - before, 1 << 20);
+        EXPECT_EQ(list.GetCount(), 0);
+    }
+}
+
+TEST_F(PlayListTest, SaveLeavesOutPathsHoldingLineBreaks) {
+    CPlayList list;
+    list.AddItem(TrackItem{"/a.mp3", "A", "0:01"});
+    list.AddItem(TrackItem{"/b\nc.mp3", "B", "0:02"});
+    list.AddItem(TrackItem{"/d\re.mp3", "D", "0:03"});
+    list.AddItem(TrackItem{"/f.mp3", "F", "0:04"});
+    std::string path = m_dir / "out.m3u";
+    EXPECT_EQ(list.SaveM3U(path), 2);
+    EXPECT_EQ(ReadFile(path), "#EXTM3U\r\n#EXTINF:1,A\r\n/a.mp3\r\n#EXTINF:4,F\r\n/f.mp3\r\n");
+}
+
+TEST_F(PlayListTest, SaveThroughALinkReplacesItsTarget) {
+    ASSERT_EQ(mkdir((m_dir / "dotfiles").c_str(), 0755), 0);
+    const std::string target = m_dir / "dotfiles/list.m3u";
+    WriteFile(target, "#EXTM3U\r\n");
+    ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+    ASSERT_EQ(symlink("dotfiles/list.m3u", (m_dir / "list.m3u").c_str()), 0);
+    ASSERT_EQ(symlink("dotfiles/missing.m3u", (m_dir / "dangling.m3u").c_str()), 0);
+    CPlayList list;
+    list.AddItem(TrackItem{"/m/a.mp3", "A", "0:07"});
+
+    EXPECT_EQ(list.SaveM3U(m_dir / "list.m3u"), 1);
+    EXPECT_EQ(ReadFile(target), "#EXTM3U\r\n#EXTINF:7,A\r\n/m/a.mp3\r\n");
+    struct stat st;
+    ASSERT_EQ(lstat((m_dir / "list.m3u").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+    // A link to nothing is not a place to save: it fails and stays as it was.
+    EXPECT_EQ(list.SaveM3U(m_dir / "dangling.m3u"), -1);
+    ASSERT_EQ(lstat((m_dir / "dangling.m3u").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_NE(stat((m_dir / "dotfiles/missing.m3u").c_str(), &st), 0);
+    EXPECT_EQ(system(("test $(ls -A '" + m_dir / "dotfiles" + "' | wc -l) -eq 1").c_str()), 0);
 }
 
 } // namespace

@@ -44,7 +44,7 @@ TEST(ProbeCommands, SetTagThenInfo) {
     ProbeRun w = Probe("settag " + Q(f) + " title=歌 artist=Band album=LP year=2001 comment=ok");
     EXPECT_EQ(w.status, 0);
     ProbeRun r = Probe("info " + Q(f));
-    EXPECT_EQ(r.out, "tag=1\ntitle=歌\nartist=Band\nalbum=LP\nyear=2001\ncomment=ok\ngenre=0\n"
+    EXPECT_EQ(r.out, "tag=1\ntitle=歌\nartist=Band\nalbum=LP\nyear=2001\ncomment=ok\ngenre=255\n"
                      "encoding=MPEG1 Layer 3\nbitrate=128kbps\nfrequency=44100Hz\n"
                      "channels=单声道\nseconds=1\n");
     EXPECT_EQ(ReadFile(f).substr(0, audio.size()), audio);

@@ -54,8 +54,8 @@ TEST_F(ScanFolderTest, DepthFirstInNameOrderTakingNamesEndingInMp3) {
                                                      d + "/demomp3", d + "/folder.mp3/inner.mp3"}));
     EXPECT_EQ(folders, 5);
     ExpectInStep(list);
-    // The current directory is the last folder entered.
-    EXPECT_EQ(Cwd(), d + "/folder.mp3");
+    // The working directory is left alone (a scanned disk must stay unmountable).
+    EXPECT_EQ(Cwd(), m_cwd);
     // Scanning changes no current track.
     EXPECT_EQ(g_nCurrentIndex, 0);
     EXPECT_EQ(g_strCurrentFile, "");

@@ -138,6 +138,21 @@ TEST_F(FileInfoDlgTest, AFileWithoutATagShowsItsHeaderAndGetsATagOnSave) {
     EXPECT_EQ(m_saved, std::vector<std::string>{path});
 }
 
+TEST_F(FileInfoDlgTest, ATagClearedIntoAFileWithoutOneKeepsNoGenreWhenSaved) {
+    const std::string path = m_dir / "plain.mp3";
+    const std::string bytes = Mp3Bytes(2);
+    WriteFile(path, bytes);
+    CFileInfoDlg* dlg = Open(path);
+    ASSERT_NE(dlg, nullptr);
+    Button(dlg, IDC_DELETE_TAG); // appends an empty tag
+    Edit(dlg, IDC_TITLE)->setText(QStringLiteral("Named"));
+    Button(dlg, IDOK);
+    TagFields tag;
+    tag.title = "Named";
+    tag.genre = 255; // none, as the new tag was given
+    EXPECT_EQ(ReadFile(path), bytes + TagBytes(tag));
+}
+
 TEST_F(FileInfoDlgTest, AThirtyByteChineseTitleIsShownWholeAndKeptByteForByte) {
     const std::string path = m_dir / "full.mp3";
     TagFields tag;

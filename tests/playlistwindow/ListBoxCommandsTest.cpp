@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QCursor>
 #include <sys/stat.h>
-#include <unistd.h>
 
 using namespace pltest;
 using testsupport::ReadFile;
@@ -17,17 +16,6 @@ namespace {
 
 class ListBoxCommandsTest : public PlayListWindowTest {
   protected:
-    void SetUp() override {
-        PlayListWindowTest::SetUp();
-        char* cwd = getcwd(nullptr, 0);
-        m_cwd = cwd ? cwd : "/";
-        free(cwd);
-    }
-    void TearDown() override {
-        // A folder scan leaves the process in the last folder it entered.
-        EXPECT_EQ(chdir(m_cwd.c_str()), 0);
-        PlayListWindowTest::TearDown();
-    }
     // Sends a command as the menus do: the context menu's to the list box, the others to
     // the playlist window, which passes them on.
     void Command(UINT id) {
@@ -42,7 +30,6 @@ class ListBoxCommandsTest : public PlayListWindowTest {
             out.push_back(combo->itemText(i).toStdString());
         return out;
     }
-    std::string m_cwd;
 };
 
 TEST_F(ListBoxCommandsTest, AddFileAppendsTheChosenFilesAndAsksToPlay) {

@@ -122,7 +122,7 @@ TEST_F(ListBoxDrawTest, ALongTitleIsCutWithAnEllipsisBeforeTheLengthArea) {
     mem.CreateCompatibleDC(&win);
     CBitmap bmp;
     bmp.CreateCompatibleBitmap(&win, rc.Width(), rc.Height());
-    mem.SelectObject(&bmp);
+    CBitmap* old = mem.SelectObject(&bmp);
     mem.SelectObject(Box().GetFont());
     mem.FillSolidRect(0, 0, rc.Width(), rc.Height(), kBack);
     mem.SetTextColor(kText);
@@ -134,6 +134,7 @@ TEST_F(ListBoxDrawTest, ALongTitleIsCutWithAnEllipsisBeforeTheLengthArea) {
         for (int x = 0; x < rc.right - 54; ++x)
             differ += Pixel(shot, x, rc.top + y) != mem.GetPixel(x, y);
     EXPECT_EQ(differ, 0);
+    mem.SelectObject(old);
 }
 
 TEST_F(ListBoxDrawTest, ALongListShowsTheScrollBarAndTheWheelScrolls) {
@@ -170,6 +171,16 @@ TEST_F(ListBoxDrawTest, ALongListShowsTheScrollBarAndTheWheelScrolls) {
     EXPECT_LE(last.bottom, client.bottom);
     EXPECT_GT(last.bottom + h, client.bottom);
     EXPECT_EQ(Box().ItemFromPoint(CPoint(5, last.top + 1)), 59);
+
+    // The current track's row comes into view as the top row; one just below the last
+    // whole row is left where it is.
+    Box().SetTopIndex(0);
+    Box().SetCurrentTrack(shown);
+    EXPECT_EQ(Box().GetTopIndex(), 0);
+    Box().SetCurrentTrack(shown + 1);
+    EXPECT_EQ(Box().GetTopIndex(), shown + 1);
+    Box().SetCurrentTrack(2);
+    EXPECT_EQ(Box().GetTopIndex(), 2);
 
     // The user moving the bar to its start shows row 0 at the top again.
     auto* qbar = qobject_cast<QScrollBar*>(bar->GetSafeHwnd());

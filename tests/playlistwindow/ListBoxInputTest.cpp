@@ -229,14 +229,7 @@ class LoggingBox : public CPlayListBox {
     }
 };
 
-void OnNextPopup(std::function<void(QMenu*)> step, QMenu* previous = nullptr) {
-    QTimer::singleShot(20, [step, previous] {
-        auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!m || m == previous)
-            return OnNextPopup(step, previous);
-        step(m);
-    });
-}
+using testsupport::OnNextPopup;
 
 void ChooseByKeys(const std::string& keys, QPoint* at = nullptr) {
     OnNextPopup([keys, at](QMenu* m) {

@@ -104,6 +104,9 @@ TEST(Mp3InfoTag, WritingAppendsATagToAFileWithoutOne) {
     info.SetYear("1999");
     info.SetComment("c");
     ASSERT_TRUE(info.WriteTag());
+    // Written again before closing: the tag it appended is overwritten, not appended
+    // again, and keeps the genre it was given.
+    ASSERT_TRUE(info.WriteTag());
     info.Close();
 
     std::string bytes = ReadFile(path);
@@ -114,7 +117,8 @@ TEST(Mp3InfoTag, WritingAppendsATagToAFileWithoutOne) {
     t.artist = "Artist";
     t.year = "1999";
     t.comment = "c";
-    EXPECT_EQ(bytes.substr(audio.size()), TagBytes(t)); // genre 0 for a new tag
+    t.genre = 255; // no genre
+    EXPECT_EQ(bytes.substr(audio.size()), TagBytes(t));
 
     ASSERT_TRUE(info.Open(path, true));
     ASSERT_TRUE(info.ReadTag());
@@ -152,6 +156,84 @@ TEST(Mp3InfoTag, RewritingKeepsSizeGenreAndUntouchedFieldsByteForByte) {
     TagFields expected = t;
     expected.title = "New";
     EXPECT_EQ(bytes.substr(audio.size()), TagBytes(expected));
+}
+
+struct GenreCase {
+    const char* name;
+    bool hasTag;
+    unsigned char genre; // of the tag already in the file
+    unsigned char written;
+};
+
+TEST(Mp3InfoTag, GenreByteWritten) {
+    const GenreCase cases[] = {
+        {"a new tag has none", false, 0, 255},
+        {"Blues kept", true, 0, 0},
+        {"Rock kept", true, 17, 17},
+        {"none kept", true, 255, 255},
+    };
+    TempFolder dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = dir / "g.mp3";
+        TagFields t;
+        t.genre = c.genre;
+        WriteFile(path, AudioBytes(700) + (c.hasTag ? TagBytes(t) : ""));
+        CMp3Info info;
+        ASSERT_TRUE(info.Open(path, false));
+        EXPECT_EQ(info.ReadTag(), c.hasTag);
+        info.SetTitle("T");
+        ASSERT_TRUE(info.WriteTag());
+        info.Close();
+        std::string bytes = ReadFile(path);
+        ASSERT_EQ(bytes.size(), 828u);
+        EXPECT_EQ(static_cast<unsigned char>(bytes.back()), c.written);
+    }
+}
+
+struct CommentCase {
+    const char* name;
+    std::string oldComment; // the 30 bytes in the file
+    std::string newComment; // UTF-8 set by the program
+    std::string written;    // the 30 bytes written
+};
+
+TEST(Mp3InfoTag, NewCommentKeepsTheTrackNumberWhenItFits) {
+    const std::string track7 = std::string("old\0", 4) + std::string(25, '\0') + '\x07';
+    std::string han14, han14bytes;
+    for (int i = 0; i < 14; ++i) {
+        han14 += "汉";
+        han14bytes += "\xBA\xBA";
+    }
+    const CommentCase cases[] = {
+        {"short comment", track7, "new", Field("new", 28) + std::string("\0\x07", 2)},
+        {"28 bytes fit", track7, std::string(28, 'n'), std::string(28, 'n') + '\0' + '\x07'},
+        {"14 double-byte characters fit", track7, han14, han14bytes + '\0' + '\x07'},
+        {"29 bytes take the track's place", track7, std::string(29, 'n'),
+         std::string(29, 'n') + '\0'},
+        {"30 bytes fill the field", track7, std::string(30, 'n'), std::string(30, 'n')},
+        {"emptied comment", track7, "", Field("", 28) + std::string("\0\x07", 2)},
+        {"ID3v1.0 comment text is not a track", std::string(30, 'o'), "new", Field("new", 30)},
+    };
+    TempFolder dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = dir / "c.mp3";
+        TagFields t;
+        t.title = "Title";
+        t.comment = c.oldComment;
+        WriteFile(path, AudioBytes(600) + TagBytes(t));
+        CMp3Info info;
+        ASSERT_TRUE(info.Open(path, false));
+        ASSERT_TRUE(info.ReadTag());
+        info.SetComment(c.newComment);
+        ASSERT_TRUE(info.WriteTag());
+        info.Close();
+        std::string bytes = ReadFile(path);
+        ASSERT_EQ(bytes.size(), 728u);
+        EXPECT_EQ(bytes.substr(600 + 97, 30), c.written);
+        EXPECT_EQ(bytes.substr(600, 33), "TAG" + Field("Title", 30));
+    }
 }
 
 struct CutCase {

@@ -1,6 +1,7 @@
 // skingen OUTDIR: draws every skin bitmap into OUTDIR/bitmaps (BMP files named
-// <id>_<name>.bmp at the depth the resources list), the icon into OUTDIR/icons and the
-// drag cursor into OUTDIR/cursors.
+// <id>_<name>.bmp at the depth the resources list), the icon into OUTDIR/icons, the
+// desktop's icon sizes into OUTDIR/icons/hicolor (laid out as the icon theme is, ready to
+// install) and the drag cursor into OUTDIR/cursors.
 #include "Art.h"
 #include "BmpWriter.h"
 
@@ -151,5 +152,15 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "skingen: cannot write %s\n", e.file);
             ++failures;
         }
+    // The same emblem for menus and file managers, drawn at each size in full colour: the
+    // 256-colour images above are the window's own.
+    for (int size : {16, 32, 48, 64, 128, 256}) {
+        const QString sub = QStringLiteral("icons/hicolor/%1x%1/apps").arg(size);
+        const QString path = out + QLatin1Char('/') + sub + QStringLiteral("/melodeck.png");
+        if (!dir.mkpath(sub) || !art::Emblem(size).save(path, "PNG")) {
+            std::fprintf(stderr, "skingen: cannot write %s\n", qPrintable(path));
+            ++failures;
+        }
+    }
     return failures ? 1 : 0;
 }

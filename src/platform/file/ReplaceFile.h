@@ -4,6 +4,9 @@
 #include <string>
 
 // Writes `data` to a temporary file beside `path`, flushes it to disk and renames it over
-// `path`. A regular file that is replaced keeps its permissions. On any failure the
-// temporary file is removed, `path` is left as it was, and the result is false.
+// `path`. A symbolic link is followed to its final target, which is replaced in its own
+// folder, so the link stays a link. A regular file that is replaced keeps its permission
+// bits. On any failure (also a dangling link, a link loop, or a target that exists but is
+// not a regular file) the temporary file is removed, `path` and any link are left as they
+// were, and the result is false.
 bool ReplaceFileContents(const std::string& path, const std::string& data);
