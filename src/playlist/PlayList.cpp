@@ -118,6 +118,11 @@ void CPlayList::SetCurSel(int row) {
     Notify(Change::SelectionChanged, -1);
 }
 
+void CPlayList::SetCaretIndex(int row) {
+    if (row == -1 || Valid(row))
+        m_nCaret = row;
+}
+
 void CPlayList::RemoveRow(int row) {
     m_items.erase(m_items.begin() + row);
     m_sel.erase(m_sel.begin() + row);

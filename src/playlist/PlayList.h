@@ -65,6 +65,8 @@ class CPlayList {
     std::vector<int> GetSelItems() const; // ascending
     int GetCurSel() const { return m_nCaret; }
     void SetCurSel(int row); // focus and selection on row alone (-1: none)
+    // Moves the focus to row without changing the selection (-1: none).
+    void SetCaretIndex(int row);
 
     // Removes the selected rows from the highest down. The current mark and
     // g_nCurrentIndex stay on the playing track; when it is removed the mark goes and

@@ -9,14 +9,21 @@
 // (32781), open (32799) and save (32798) an M3U list, and play the focus row (32791).
 //
 // Play requests (a double-click, Enter, RequestPlay) are sent as WM_PLAYLIST_PLAY to the
-// playlist window's owner, the main window. Only the user-interface thread touches it.
+// playlist window's owner, the main window; Enter arrives as command 32791 through the
+// playlist window's accelerator table 179. The Delete key deletes the selected rows.
+// Only the user-interface thread touches it.
 #pragma once
 
+#include "platform/ui/Menu.h"
+#include "platform/ui/ScrollBar.h"
 #include "platform/ui/Wnd.h"
 #include "playlist/PlayList.h"
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 class CPlayListBox : public CWnd {
   public:
@@ -49,6 +56,21 @@ class CPlayListBox : public CWnd {
     // Appends a list's entries (the window stays responsive meanwhile); returns their
     // number, 0 for an empty list, -1 when it cannot be read or lacks the header.
     int LoadM3U(const std::string& path);
+    // What Add Folder does once the folder is picked: every MP3 below it, the rows shown as
+    // they come and a busy cursor meanwhile, then the first row selected.
+    void AddFolder(const std::string& folder);
+    // What Add File does with the chosen files (without the play request).
+    void AddFiles(const std::vector<std::string>& paths);
+
+    // The view: the first row shown, the fixed row height, the row under a point.
+    int GetTopIndex() const { return m_nTop; }
+    void SetTopIndex(int row);
+    int GetItemHeight() const;
+    // The rectangle of row `row` in client coordinates (rows above the top have negative
+    // coordinates).
+    CRect GetItemRect(int row) const;
+    // The nearest row to a point in client coordinates (-1 when there are no rows).
+    int ItemFromPoint(CPoint p) const;
 
     void SetItemTextColor(COLORREF c);
     void SetItemBkColor(COLORREF c);
@@ -69,6 +91,83 @@ class CPlayListBox : public CWnd {
     }
 
   protected:
+    int OnCreate() override;
+    void PreSubclassWindow() override;
+    void OnDestroy() override;
+    void OnPaint() override;
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnLButtonDown(UINT flags, CPoint p) override;
+    void OnLButtonUp(UINT flags, CPoint p) override;
+    void OnLButtonDblClk(UINT flags, CPoint p) override;
+    void OnRButtonDown(UINT flags, CPoint p) override;
+    void OnMouseMove(UINT flags, CPoint p) override;
+    BOOL OnMouseWheel(UINT flags, short delta, CPoint screen) override;
+    BOOL OnSetCursor() override;
+    void OnKeyDown(UINT vk, UINT repeat, UINT flags) override;
+    void OnTimer(UINT_PTR id) override;
+
     CPlayList m_list;
     std::function<void()> m_onRowsChanged;
+
+  private:
+    static constexpr UINT_PTR kAutoScrollTimer = 1;
+
+    // PlayListBox.cpp: the view over the model.
+    void Init();
+    void OnModelChange(CPlayList::Change change, int row);
+    void InvalidateRow(int row);
+    int RowsWidth() const;
+    int FullRowsShown() const;
+    void UpdateScrollBar();
+    void EnsureVisible(int row);
+    void ScrollCurrentIntoView(int row);
+    LRESULT OnVScroll(WPARAM wParam, LPARAM lParam);
+    CWnd* MainWindow();
+    // Lets the windows run while a long addition goes on (at most every few ms).
+    void KeepResponsive();
+
+    // PlayListBoxDraw.cpp
+    void DrawRow(CDC& dc, int row, const CRect& rc);
+
+    // PlayListBoxInput.cpp: the platform's own list box behaviour and the drag protocol.
+    void DefaultClick(int hit, UINT flags);
+    void SelectRange(int from, int to);
+    void TrackTo(CPoint p);
+    void FinishPress(CPoint p);
+    void AutoScroll();
+    void DragRowsTo(int target);
+    void MoveCaret(int row, bool shift, bool ctrl);
+
+    // PlayListBoxCommands.cpp: the playlist commands.
+    void OnAddFiles();
+    void OnAddFolder();
+    void OnDeleteSelected();
+    void OnDeleteAll();
+    void OnFileInfo();
+    void OnOpenM3U();
+    void OnSaveM3U();
+    void RefreshRowsOf(const std::string& path);
+    // Runs `change`, keeping the windows alive while it adds rows, and reports the rows
+    // changed when their number moved.
+    void ChangingRows(const std::function<void()>& change);
+    // After an addition: row 0 is the current track and the focus row, shown.
+    void SelectFirstRow();
+
+    CMenuKit m_menu;
+    COLORREF m_crBk, m_crText, m_crSelBk, m_crSelText, m_crAltBk, m_crCurText;
+    CScrollBar m_vbar;
+    int m_nTop = 0;
+    int m_nAnchor = -1;        // where Shift selections start
+    bool m_bTracking = false;  // a click is being extended by moving the pointer
+    bool m_bDragMoved = false; // the rows being dragged have moved
+    CRect m_rcPressed;         // the selected row the press was on
+    CPoint m_ptLast;           // the pointer during a press
+    int m_nWheel = 0;          // wheel movement not yet turned into rows
+    mutable int m_nItemHeight = 0;
+    mutable const void* m_pHeightFont = nullptr;
+    std::chrono::steady_clock::time_point m_lastPump;
+    int m_nLongWork = 0;      // commands running that keep the windows responsive
+    bool m_bBarStale = false; // rows came that the scroll bar does not count yet
+    // Dialogs opened from here hold a weak reference; they report nothing once it is gone.
+    std::shared_ptr<CPlayListBox*> m_self;
 };

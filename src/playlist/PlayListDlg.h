@@ -39,8 +39,11 @@ class CPlayListDlg : public CDialog {
     void OnPaint() override;
     void OnLButtonDown(UINT flags, CPoint p) override;
     void OnTimer(UINT_PTR id) override;
+    void OnDestroy() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnOK() override {}
     void OnCancel() override {}
+    void OnCloseButton();
 
     CSkinButton m_btnList;
     CSkinButton m_btnDel;

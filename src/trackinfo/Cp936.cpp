@@ -101,27 +101,55 @@ std::string ToUtf8(const std::string& bytes) {
     return out;
 }
 
-std::string FromUtf8(const std::string& text, size_t maxBytes) {
-    std::string out;
+namespace {
+
+// Calls take(piece, sourceLength) for each character of text in turn, piece being its
+// CP936 bytes or empty when it has none; stops when take returns false.
+template <class Take> void EachCharacter(const std::string& text, Take take) {
     Converter conv("CP936", "UTF-8");
     for (size_t i = 0; i < text.size();) {
         size_t n = ValidSequenceAt(text, i);
         std::string piece;
         if (n == 0) {
-            piece = "?";
             n = 1;
         } else {
             const char* in = text.data() + i;
             size_t left = n;
-            if (!conv.Ok() || !conv.Step(in, left, piece) || left != 0 || piece.empty())
-                piece = "?";
+            if (!conv.Ok() || !conv.Step(in, left, piece) || left != 0)
+                piece.clear();
         }
-        if (out.size() + piece.size() > maxBytes)
-            break;
-        out += piece;
+        if (!take(piece))
+            return;
         i += n;
     }
+}
+
+} // namespace
+
+std::string FromUtf8(const std::string& text, size_t maxBytes) {
+    std::string out;
+    EachCharacter(text, [&](std::string piece) {
+        if (piece.empty())
+            piece = "?";
+        if (out.size() + piece.size() > maxBytes)
+            return false;
+        out += piece;
+        return true;
+    });
     return out;
+}
+
+size_t EncodedSize(const std::string& text) {
+    size_t size = 0;
+    EachCharacter(text, [&](const std::string& piece) {
+        if (piece.empty()) {
+            size = std::string::npos;
+            return false;
+        }
+        size += piece.size();
+        return true;
+    });
+    return size;
 }
 
 } // namespace cp936

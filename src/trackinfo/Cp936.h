@@ -14,6 +14,10 @@ std::string ToUtf8(const std::string& bytes);
 // Characters GBK cannot hold (and broken UTF-8) become '?'.
 std::string FromUtf8(const std::string& text, size_t maxBytes = std::string::npos);
 
+// The number of CP936 bytes that hold text, or std::string::npos when a character cannot
+// be held (or the text is not UTF-8).
+size_t EncodedSize(const std::string& text);
+
 // True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates).
 bool IsValidUtf8(const std::string& bytes);
 

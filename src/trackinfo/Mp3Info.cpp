@@ -78,11 +78,11 @@ bool CMp3Info::Open(const std::string& path, bool bReadOnly) {
         ::close(fd);
         return false;
     }
-    int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    fcntl(fd, F_SETFL, 0); // blocking again: O_NONBLOCK is the only status flag set
     m_file = fd;
     m_bWritable = !bReadOnly;
+    m_nSize = st.st_size;
+    m_nTagChecked = -1;
     return true;
 }
 
@@ -93,25 +93,32 @@ void CMp3Info::Close() {
     m_bWritable = false;
 }
 
+// The size is the one Open found (and WriteTag changed); whether a tag ends the file is
+// read once per open file: a playlist examines thousands of files, each call counts.
 bool CMp3Info::TagStart(int64_t& size, bool& hasTag) {
-    struct stat st;
-    if (m_file < 0 || fstat(m_file, &st) != 0 || st.st_size < kTagSize)
+    if (m_file < 0 || m_nSize < kTagSize)
         return false;
-    size = st.st_size;
-    char magic[3];
-    if (ReadFileAt(m_file, magic, 3, size - kTagSize) != 3)
-        return false;
-    hasTag = std::memcmp(magic, "TAG", 3) == 0;
+    size = m_nSize;
+    if (m_nTagChecked != size) {
+        char magic[3];
+        if (ReadFileAt(m_file, magic, 3, size - kTagSize) != 3)
+            return false;
+        m_bHasTag = std::memcmp(magic, "TAG", 3) == 0;
+        m_nTagChecked = size;
+    }
+    hasTag = m_bHasTag;
     return true;
 }
 
 bool CMp3Info::ReadTag() {
-    int64_t size = 0;
-    bool hasTag = false;
-    if (!TagStart(size, hasTag) || !hasTag)
+    if (m_file < 0 || m_nSize < kTagSize)
         return false;
     unsigned char tag[kTagSize];
-    if (ReadFileAt(m_file, tag, sizeof tag, size - kTagSize) != sizeof tag)
+    if (ReadFileAt(m_file, tag, sizeof tag, m_nSize - kTagSize) != sizeof tag)
+        return false;
+    m_bHasTag = std::memcmp(tag, "TAG", 3) == 0;
+    m_nTagChecked = m_nSize;
+    if (!m_bHasTag)
         return false;
     for (int f = 0; f < kFieldCount; ++f) {
         const char* p = reinterpret_cast<const char*>(tag + kOffset[f]);
@@ -151,7 +158,16 @@ bool CMp3Info::WriteTag() {
                                              : static_cast<unsigned char>(m_strGenre[0]);
     // One write of the whole tag: an existing tag is overwritten in place, otherwise the
     // tag is appended and the file grows by exactly 128 bytes.
-    return WriteFileAt(m_file, tag, sizeof tag, hasTag ? size - kTagSize : size);
+    if (!WriteFileAt(m_file, tag, sizeof tag, hasTag ? size - kTagSize : size))
+        return false;
+    if (!hasTag) {
+        m_nSize = size + kTagSize;
+        m_nTagChecked = m_nSize;
+        m_bHasTag = true;
+        // The tag now has a genre of its own, which a later write keeps.
+        m_strGenre = std::string(1, char(kNoGenre));
+    }
+    return true;
 }
 
 bool CMp3Info::ReadHeader() {
@@ -164,8 +180,7 @@ bool CMp3Info::ReadHeader() {
     int64_t size = 0;
     bool hasTag = false;
     if (!TagStart(size, hasTag)) {
-        struct stat st;
-        size = (m_file >= 0 && fstat(m_file, &st) == 0) ? st.st_size : 0;
+        size = m_file >= 0 ? m_nSize : 0;
         hasTag = false;
     }
     int64_t pos = m_file >= 0 ? mpeg::FindFrameSync(m_file, LeadingId3v2Size(m_file)) : -1;

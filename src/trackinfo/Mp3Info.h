@@ -74,6 +74,9 @@ class CMp3Info {
 
     int m_file = -1; // file descriptor; -1 when closed
     bool m_bWritable = false;
+    int64_t m_nSize = 0;        // the open file's size
+    int64_t m_nTagChecked = -1; // the size at which m_bHasTag was read (-1: not yet)
+    bool m_bHasTag = false;
     std::string m_strTitle;
     std::string m_strArtist;
     std::string m_strAlbum;

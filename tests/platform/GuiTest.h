@@ -3,9 +3,12 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QWidget>
 #include <QtGlobal>
+#include <functional>
 
 namespace testsupport {
 
@@ -31,6 +34,17 @@ inline void SendPress(QWidget* w, QPointF at) {
 }
 inline void SendRelease(QWidget* w, QPointF at) {
     SendMouse(w, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+}
+
+// Runs `step` on the next popup menu that opens other than `previous` (a sub-menu opened
+// from it, say), retrying until one is open.
+inline void OnNextPopup(std::function<void(QMenu*)> step, QMenu* previous = nullptr) {
+    QTimer::singleShot(20, [step, previous] {
+        auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!m || m == previous)
+            return OnNextPopup(step, previous);
+        step(m);
+    });
 }
 
 } // namespace testsupport

@@ -43,15 +43,7 @@ void Key(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier,
     QApplication::sendEvent(w, &release);
 }
 
-// Runs `step` on the popup that is open next (retrying until one is).
-void OnNextPopup(std::function<void(QMenu*)> step, QMenu* previous = nullptr) {
-    QTimer::singleShot(20, [step, previous] {
-        auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!m || m == previous)
-            return OnNextPopup(step, previous);
-        step(m);
-    });
-}
+using testsupport::OnNextPopup;
 
 struct Shown {
     std::string text;

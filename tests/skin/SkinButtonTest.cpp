@@ -349,15 +349,7 @@ void MenuKey(QMenu* m, int key) {
     QApplication::sendEvent(m, &press);
 }
 
-// Runs `step` on the next popup menu that opens.
-void OnNextPopup(std::function<void(QMenu*)> step) {
-    QTimer::singleShot(20, [step] {
-        auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!m)
-            return OnNextPopup(step);
-        step(m);
-    });
-}
+using testsupport::OnNextPopup;
 
 TEST_F(SkinButtonTest, MenuDropsBelowTheButtonAndPostsTheChoiceAfterClosing) {
     OpenPlaylist();

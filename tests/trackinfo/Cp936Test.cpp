@@ -32,4 +32,22 @@ TEST(Cp936, Utf8Validation) {
     }
 }
 
+TEST(Cp936, EncodedSizeCountsBytesAndRefusesWhatCp936CannotHold) {
+    struct Case {
+        std::string text;
+        size_t size;
+    } cases[] = {
+        {"", 0},
+        {"abc", 3},
+        {"你好", 4},
+        {"單聲道", 6},                           // traditional characters are in GBK too
+        {"\xF0\x9F\x8E\xB5", std::string::npos}, // an emoji
+        {"a\xC4\xE3", std::string::npos},        // not UTF-8
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(cp936::EncodedSize(c.text), c.size);
+    }
+}
+
 } // namespace

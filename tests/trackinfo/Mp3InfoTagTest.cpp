@@ -104,6 +104,9 @@ TEST(Mp3InfoTag, WritingAppendsATagToAFileWithoutOne) {
     info.SetYear("1999");
     info.SetComment("c");
     ASSERT_TRUE(info.WriteTag());
+    // Written again before closing: the tag it appended is overwritten, not appended
+    // again, and keeps the genre it was given.
+    ASSERT_TRUE(info.WriteTag());
     info.Close();
 
     std::string bytes = ReadFile(path);

@@ -4,6 +4,7 @@
 #include "platform/ui/WndWidget.h"
 
 #include <QLineEdit>
+#include <QValidator>
 
 // ---- CStatic ---------------------------------------------------------------------------------
 
@@ -220,4 +221,30 @@ void CEdit::SetReadOnly(BOOL readOnly) {
         m_style &= ~ES_READONLY;
     if (auto* e = qobject_cast<QLineEdit*>(GetSafeHwnd()))
         e->setReadOnly(readOnly != 0);
+}
+
+namespace {
+
+// The line edit undoes a user's change whose result is Invalid.
+class FilterValidator : public QValidator {
+  public:
+    FilterValidator(QLineEdit* edit, CEdit::InputFilter accept)
+        : QValidator(edit), m_accept(std::move(accept)) {}
+    State validate(QString& input, int&) const override {
+        return m_accept(input.toStdString()) ? Acceptable : Invalid;
+    }
+
+  private:
+    CEdit::InputFilter m_accept;
+};
+
+} // namespace
+
+void CEdit::SetInputFilter(InputFilter accept) {
+    auto* e = qobject_cast<QLineEdit*>(GetSafeHwnd());
+    if (!e)
+        return;
+    const QValidator* old = e->validator();
+    e->setValidator(accept ? new FilterValidator(e, std::move(accept)) : nullptr);
+    delete old;
 }

@@ -13,10 +13,15 @@
 //   the focus). OnReflectClicked runs first; when it returns TRUE the parent is not told.
 //   With BS_OWNERDRAW the button calls DrawItem with ODS_SELECTED while pushed and
 //   ODS_FOCUS while focused; otherwise it draws a plain flat button (or check box).
-// - CEdit is a single-line edit box (read-only with ES_READONLY).
+// - CEdit is a single-line edit box (read-only with ES_READONLY). With an input filter,
+//   an edit by the user (typing, deleting, pasting) whose result the filter refuses is
+//   undone. Text set by the program is shown as it is; while it fails the filter, the
+//   user's edits are taken until the text passes again.
 #pragma once
 
 #include "platform/ui/Wnd.h"
+
+#include <functional>
 
 class CStatic : public CWnd {
   public:
@@ -79,6 +84,10 @@ class CEdit : public CWnd {
     // Limit of the text in characters (0: none).
     void SetLimitText(UINT chars);
     void SetReadOnly(BOOL readOnly = TRUE);
+    // accept(text): whether the edit may hold `text` (UTF-8). An empty function removes
+    // the filter.
+    using InputFilter = std::function<bool(const std::string& text)>;
+    void SetInputFilter(InputFilter accept);
 
   protected:
     QWidget* CreateWidget(QWidget* parent) override;

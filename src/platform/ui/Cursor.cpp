@@ -63,6 +63,14 @@ HCURSOR SetCursor(HCURSOR cursor) {
     return old;
 }
 
+CWaitCursor::CWaitCursor() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+CWaitCursor::~CWaitCursor() {
+    QApplication::restoreOverrideCursor();
+}
+
 CursorScope::CursorScope(QWidget* w) : m_prev(g_cursorWidget) {
     g_cursorWidget = w;
 }

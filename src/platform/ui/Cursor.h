@@ -30,6 +30,16 @@ HCURSOR LoadStandardCursor(UINT idc);
 // the cursor set before.
 HCURSOR SetCursor(HCURSOR cursor);
 
+// The busy cursor over every window of the program while the object lives (they nest), for
+// work that keeps the user waiting.
+class CWaitCursor {
+  public:
+    CWaitCursor();
+    ~CWaitCursor();
+    CWaitCursor(const CWaitCursor&) = delete;
+    CWaitCursor& operator=(const CWaitCursor&) = delete;
+};
+
 using HICON = const QIcon*;
 // Icon resource `id` with all its sizes; null when there is none. Lives as long as the
 // program.

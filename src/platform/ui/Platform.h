@@ -33,16 +33,20 @@
 //                painting arrive as, SetWindowAlpha, always on top, dragging by the
 //                background (post WM_NCLBUTTONDOWN with HTCAPTION), dropped files
 //                (WM_DROPFILES + DragQueryFile), PumpWaitingMessages, PostQuitMessage.
-//   Controls.h   CStatic, CButton (owner-drawn through DrawItem with BS_OWNERDRAW), CEdit.
+//   Controls.h   CStatic, CButton (owner-drawn through DrawItem with BS_OWNERDRAW), CEdit
+//                (with an input filter that refuses edits, e.g. a byte limit).
+//   ScrollBar.h  CScrollBar, the desktop's own scroll bar control (WM_VSCROLL to the parent).
 //   Dialog.h     CDialog: Create (modeless) / DoModal from a template id, OnInitDialog,
 //                DoDataExchange with DDX_Control / DDX_Text, OnOK / OnCancel, dialog units.
 //   Menu.h       CMenuKit (the popup-menu kit): LoadMenu(id), GetSubMenu(0), CheckMenuItem
 //                by command, TrackPopupMenu returning the command or sending it.
 //   Accel.h      accelerator tables (LoadAccelerators, TranslateAccelerator).
-//   Cursor.h     cursor resources and standard shapes, SetCursor inside OnSetCursor; icon
-//                resources (LoadIconResource, CWnd::SetIcon).
+//   Cursor.h     cursor resources and standard shapes, SetCursor inside OnSetCursor, the
+//                busy cursor (CWaitCursor); icon resources (LoadIconResource, CWnd::SetIcon).
 //   Tooltip.h    CToolTipCtrl.
 //   MessageBox.h AfxMessageBox with an OK button.
+//   FileDialog.h CFileDialog (open one or many files, save) and BrowseForFolder, modal, made
+//                of Qt's own widgets so that tests can answer them.
 //   Resources.h  the shapes of the resource tables and their look-ups (res/ holds them;
 //                res/ResourceIds.h names every id and command).
 //
@@ -93,10 +97,12 @@
 #include "platform/ui/Cursor.h"
 #include "platform/ui/Dc.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/GdiObjects.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Resources.h"
+#include "platform/ui/ScrollBar.h"
 #include "platform/ui/Tooltip.h"
 #include "platform/ui/WinTypes.h"
 #include "platform/ui/Wnd.h"

@@ -68,6 +68,9 @@ CWnd* CWnd::FromHandle(QWidget* w) {
 
 QWidget* CWnd::CreateWidget(QWidget* parent) {
     auto* w = new WndWidget(this, parent, Qt::Widget);
+    // A tab stop takes the keyboard focus when clicked and by Tab.
+    if (m_style & WS_TABSTOP)
+        w->setFocusPolicy(Qt::StrongFocus);
     m_own = w;
     return w;
 }

@@ -23,6 +23,8 @@
 // - Timers: SetTimer(id, ms) per window, delivered as OnTimer(id) (WM_TIMER). Intervals
 //   below 15 ms become 15 ms, and consecutive ticks of one timer are never closer than the
 //   interval. Setting an id again replaces its timer.
+// - A window with WS_TABSTOP takes the keyboard focus when clicked and by Tab; others only
+//   through SetFocus.
 // - Mouse capture, focus, enable, show/hide, move/size, client and window rectangles,
 //   client <-> screen coordinates, always on top (SetWindowPos with wndTopMost /
 //   wndNoTopMost), window opacity (SetWindowAlpha), dragging a top-level window by its
