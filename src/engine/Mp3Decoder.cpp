@@ -96,6 +96,7 @@ void CMp3Decoder::Open(const char* path) {
     m_nFrames.store(0, kRelaxed);
     m_bInputDone = false;
     m_bPastEnd = false;
+    m_nInputRead = 0;
 
     mad_stream_init(&m_Stream);
     mad_frame_init(&m_Frame);
@@ -108,8 +109,10 @@ void CMp3Decoder::Open(const char* path) {
         band.store(0, kRelaxed);
 
     // Decode until the first frame is in the ring. Damaged leading frames are passed over,
-    // so that the format and the estimate come from a frame that really decodes.
-    while (m_nFrames.load(kRelaxed) == 0 && !m_bInputDone && m_nState.load(kRelaxed) != 2)
+    // so that the format and the estimate come from a frame that really decodes; a file
+    // that holds none for megabytes (a stray sync, then emptiness) is given up.
+    while (m_nFrames.load(kRelaxed) == 0 && !m_bInputDone && m_nState.load(kRelaxed) != 2 &&
+           m_nInputRead < kOpenInput)
         DecodeFrame();
     if (m_nFrames.load(kRelaxed) == 0) {
         Close(); // no frame decodes: nothing to play
@@ -172,6 +175,7 @@ void CMp3Decoder::DecodeFrame() {
             m_nState.store(2, kRelaxed);
             return;
         }
+        m_nInputRead += uint64_t(got);
         if (got == 0) {
             // End of file: the guard bytes let libmad decode the last frame.
             std::memset(m_InBuf + carried, 0, MAD_BUFFER_GUARD);
@@ -220,10 +224,15 @@ void CMp3Decoder::DecodeFrame() {
 
 unsigned CMp3Decoder::ReadPcm(char* dst, unsigned n) {
     // Decode until a frame is in the ring or the stream is over: a step that only refilled
-    // the input or dropped a damaged frame must not turn into a gap of silence.
+    // the input or dropped a damaged frame must not turn into a gap of silence. A long
+    // stretch without frames is worked through a bounded piece per call.
+    const uint64_t start = m_nInputRead;
     while (m_pWrite == m_pRead && !m_bInputDone && m_nState.load(kRelaxed) != 2 &&
-           m_bOpen.load(kRelaxed) == 1)
+           m_bOpen.load(kRelaxed) == 1) {
+        if (m_nInputRead - start >= kStepInput)
+            return 0;
         DecodeFrame();
+    }
     if (m_pWrite == m_pRead || m_nState.load(kRelaxed) == 2) {
         if (m_bInputDone || m_nState.load(kRelaxed) == 2)
             m_bEndOfStream.store(1, kRelaxed);
@@ -246,15 +255,15 @@ unsigned CMp3Decoder::ReadPcm(char* dst, unsigned n) {
     return len;
 }
 
-void CMp3Decoder::FillBuffer(char* dst, unsigned n) {
+unsigned CMp3Decoder::FillBuffer(char* dst, unsigned n) {
     if (m_bOpen.load(kRelaxed) != 1 || n == 0 || dst == nullptr)
-        return;
-    for (;;) {
-        const unsigned got = ReadPcm(dst, n);
-        if (got == n)
-            return;
-        DecodeFrame();
-        n -= got;
-        dst += got;
+        return 0;
+    unsigned done = 0;
+    while (done < n) {
+        const unsigned got = ReadPcm(dst + done, n - done);
+        if (got == 0)
+            break; // a step gave up: back to the caller, who calls again for the rest
+        done += got;
     }
+    return done;
 }

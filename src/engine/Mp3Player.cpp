@@ -120,9 +120,13 @@ void CMp3Player::Feed() {
     // Fills and queues block i; notes it when the decoder ran out of PCM during the fill.
     auto fillAndQueue = [&](int i) {
         WaveBlock& b = out.m_Blocks[i];
-        if (Stopping())
-            return false;
-        decoder.FillBuffer(b.m_Data, length);
+        // A fill returns early when the file holds a long stretch without frames; the stop
+        // flag is looked at between the pieces, so Stop never waits for such a stretch.
+        for (unsigned got = 0; got < length;) {
+            if (Stopping())
+                return false;
+            got += decoder.FillBuffer(b.m_Data + got, length - got);
+        }
         b.m_dwLength = length;
         if (lastBlock < 0 && decoder.m_bEndOfStream.load(std::memory_order_relaxed) == 1)
             lastBlock = i;

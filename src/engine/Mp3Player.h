@@ -29,7 +29,7 @@ class CMp3Player {
     CMp3Player& operator=(const CMp3Player&) = delete;
 
     // From this call on the feeder thread decodes nothing, queues nothing and writes no band
-    // value (a decode already under way finishes, its result unused); the blocks already queued
+    // value (a decoding step already under way, bounded, finishes unused); the blocks queued
     // play on. Returns 300 ms after it was called, with the thread joined, the device closed
     // and the decoder freed. Calling it again does nothing.
     void Stop();

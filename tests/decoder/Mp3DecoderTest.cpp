@@ -261,16 +261,22 @@ TEST(Mp3Decoder, DamagedInputEndsCleanly) {
     EXPECT_GT(d.frames, 50); // most frames survive
 }
 
-TEST(Mp3Decoder, BadCrcFrameBecomesSilenceAndKeepsItsTime) {
-    std::vector<unsigned char> bytes = ReadBytes(Fixture("crc-44100.mp3"));
-    // Walk to frame 10 and spoil its CRC word (the two bytes after the header).
+// Offset of frame `n` of an MPEG-1 Layer III 44100 Hz stream that starts with a frame.
+size_t FrameOffset(const std::vector<unsigned char>& bytes, int n) {
     size_t at = 0;
-    for (int frame = 0; frame < 10; ++frame) {
-        ASSERT_EQ(bytes[at], 0xFF);
+    for (int frame = 0; frame < n && at + 4 < bytes.size(); ++frame) {
+        EXPECT_EQ(bytes[at], 0xFF) << "frame " << frame;
         const int kbps = mpeg::BitrateKbps(mpeg::kMpeg1, 3, bytes[at + 2] >> 4);
         const int padding = (bytes[at + 2] >> 1) & 1;
         at += size_t(144 * kbps * 1000 / 44100 + padding);
     }
+    return at;
+}
+
+TEST(Mp3Decoder, BadCrcFrameBecomesSilenceAndKeepsItsTime) {
+    std::vector<unsigned char> bytes = ReadBytes(Fixture("crc-44100.mp3"));
+    // Spoil the CRC word of frame 10 (the two bytes after the header).
+    const size_t at = FrameOffset(bytes, 10);
     ASSERT_EQ(bytes[at + 1] & 0x01, 0) << "frame 10 is not CRC-protected";
     bytes[at + 4] ^= 0xFF;
     TempDir dir;
@@ -290,6 +296,43 @@ TEST(Mp3Decoder, BadCrcFrameBecomesSilenceAndKeepsItsTime) {
     EXPECT_GT(testsupport::Rms(ref, frame10 + 600, 500), 1000.0);
     // Frames away from it are untouched.
     EXPECT_EQ(testsupport::Rms(left, 20 * 1152, 1152), testsupport::Rms(ref, 20 * 1152, 1152));
+}
+
+// A damaged stretch between two frames of a real file costs the frames whose data it cut
+// off (libmad's reservoir), whatever its length. One longer than a step may read (1 MiB
+// without a frame sync) makes fills come back early while it is worked through, but the
+// stream neither ends there nor decodes differently from a short stretch.
+TEST(Mp3Decoder, LongDamagedStretchDecodesOnLikeAShortOne) {
+    const std::vector<unsigned char> good = ReadBytes(Fixture("stereo-44100-128k.mp3"));
+    const size_t cut = FrameOffset(good, 60);
+    TempDir dir;
+    auto damaged = [&](size_t junkBytes) {
+        std::vector<unsigned char> file(good.begin(), good.begin() + long(cut));
+        uint32_t x = 20261212;
+        for (size_t i = 0; i < junkBytes; ++i) {
+            x = x * 1103515245u + 12345u;
+            const uint8_t b = uint8_t(x >> 24);
+            file.push_back(b == 0xFF ? 0x7F : b); // no frame sync inside the damage
+        }
+        file.insert(file.end(), good.begin() + long(cut), good.end());
+        const std::string path = dir.File("damaged-" + std::to_string(junkBytes) + ".mp3");
+        WriteBytes(path, file);
+        return DecodeFile(path);
+    };
+    const Decoded ref = DecodeFile(Fixture("stereo-44100-128k.mp3"));
+    const Decoded small = damaged(1000);
+    const Decoded large = damaged(1u << 20);
+    ASSERT_TRUE(small.open && large.open);
+    ASSERT_TRUE(large.endOfStream);
+    EXPECT_EQ(small.shortFills, 0);
+    EXPECT_GE(large.shortFills, int((1u << 20) / CMp3Decoder::kStepInput) - 1);
+    EXPECT_GE(small.frames, ref.frames - 2);
+    EXPECT_EQ(large.frames, small.frames);
+    EXPECT_EQ(large.elapsed, small.elapsed);
+    EXPECT_EQ(large.pcm, small.pcm);
+    // Up to the damage, the file's own PCM.
+    const long before = long(cut / 418) * 1152 * 2;
+    EXPECT_TRUE(std::equal(ref.pcm.begin(), ref.pcm.begin() + before, large.pcm.begin()));
 }
 
 // A 4096-byte ID3v2 tag, then 128 kbit/s 44100 Hz frames up to 5000000 bytes.
