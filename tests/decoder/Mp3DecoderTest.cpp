@@ -19,6 +19,9 @@ struct FixtureCase {
     bool mono;
     double leftHz, rightHz;
     uint32_t tagEnd, junk; // T and K
+    // How far the estimate may be from the true length: a second for what the headers tell
+    // exactly; more when it is measured on samples of a stream whose bit rate varies.
+    double estimateWithin = 1.0;
 };
 
 const FixtureCase kFixtures[] = {
@@ -29,6 +32,8 @@ const FixtureCase kFixtures[] = {
     {"mono-8000-16k-mpeg25.mp3", 8000, true, 300, 300, 0, 0},
     {"mono-44100-64k.mp3", 44100, true, 1000, 1000, 0, 0},
     {"vbr-xing-44100.mp3", 44100, false, 440, 660, 0, 0},
+    // The first frames (silence) are the smallest: at their bit rate the file lasts 38 s.
+    {"vbr-no-header-2s-silence-30s-tone-44100.mp3", 44100, true, 440, 440, 0, 0, 2.0},
     {"crc-44100.mp3", 44100, false, 440, 660, 0, 0},
     {"id3v2-4096.mp3", 44100, false, 440, 660, 4096, 0},
     {"junk-after-id3v2.mp3", 44100, true, 1000, 1000, 256, 300},
@@ -79,7 +84,7 @@ TEST_P(DecoderFixture, DecodesLikeMpg123) {
     const double seconds = double(d.frames) * spf / c.rate;
     EXPECT_EQ(d.elapsed, int(seconds));
     const double trueSeconds = double(refFrames) * spf / c.rate;
-    EXPECT_LT(std::abs(d.duration - trueSeconds), 1.0) << "estimate " << d.duration;
+    EXPECT_LT(std::abs(d.duration - trueSeconds), c.estimateWithin) << "estimate " << d.duration;
 
     int maxDiff = 0;
     const size_t offset = size_t(leading) * spf * 2;
@@ -356,6 +361,51 @@ TEST(Mp3Decoder, EstimateOfALongFileWithTag) {
     const uint32_t B = (128000 / 1000) * 144000 / 44100, F = (5000000 - 4096) / B;
     EXPECT_EQ(B, 417u);
     EXPECT_LE(std::abs(d->m_nDuration.load() - int(F * 26 / 1000)), 1);
+}
+
+// An ID3v2 tag: header, `size` bytes of zero body, and a footer when flags hold 0x10.
+std::vector<unsigned char> Id3v2(unsigned char major, unsigned char flags, uint32_t size) {
+    std::vector<unsigned char> tag = {'I', 'D', '3', major, 0, flags};
+    for (int shift : {21, 14, 7, 0})
+        tag.push_back(uint8_t(size >> shift & 0x7F));
+    const std::vector<unsigned char> footer = {'3',    'D',    'I',    tag[3], tag[4],
+                                               tag[5], tag[6], tag[7], tag[8], tag[9]};
+    tag.resize(10 + size, 0);
+    if (flags & 0x10)
+        tag.insert(tag.end(), footer.begin(), footer.end());
+    return tag;
+}
+
+// The audio starts past every ID3v2 tag in front, one after another, each with its footer;
+// a header that is not a well-formed tag's is junk before the first frame.
+TEST(Mp3Decoder, AudioStartsPastEveryLeadingId3v2Tag) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<unsigned char>> tags;
+        uint32_t tagEnd, junk;
+    };
+    std::vector<unsigned char> notATag = Id3v2(3, 0, 16);
+    notATag[7] = 0x80; // a size byte with its top bit set
+    const Case cases[] = {
+        {"one tag", {Id3v2(3, 0, 100)}, 110, 0},
+        {"a tag with a footer, then another", {Id3v2(4, 0x10, 50), Id3v2(3, 0, 20)}, 100, 0},
+        {"not a tag", {notATag}, 0, 26},
+    };
+    const std::vector<unsigned char> audio = ReadBytes(Fixture("stereo-44100-128k.mp3"));
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<unsigned char> file;
+        for (const auto& tag : c.tags)
+            file.insert(file.end(), tag.begin(), tag.end());
+        file.insert(file.end(), audio.begin(), audio.end());
+        WriteBytes(dir.File("tagged.mp3"), file);
+        const Decoded d = DecodeFile(dir.File("tagged.mp3"));
+        ASSERT_TRUE(d.open);
+        EXPECT_EQ(d.audioStart, c.tagEnd);
+        EXPECT_EQ(d.junk, c.junk);
+        EXPECT_EQ(d.duration, 3);
+    }
 }
 
 TEST(Mp3Decoder, EstimateLeavesOutAnId3v1Tag) {
