@@ -236,33 +236,43 @@ TEST(Mp3Decoder, FilesWithoutFramesStayClosed) {
     }
 }
 
-// Damaged input never crashes or hangs: it opens or not, and an open decoder reaches the
-// end of the stream.
+// Damaged input never crashes or hangs: each file opens or stays closed as expected, an
+// open decoder reaches the end of the stream, and its estimate is the length its frames
+// give (a closed one's is 0).
 TEST(Mp3Decoder, DamagedInputEndsCleanly) {
     TempDir dir;
-    std::vector<unsigned char> good = ReadBytes(Fixture("stereo-44100-128k.mp3"));
-    std::vector<std::string> files = {Fixture("random-bytes.mp3")};
+    const std::vector<unsigned char> good = ReadBytes(Fixture("stereo-44100-128k.mp3"));
     // The good file with every 97th byte overwritten.
     auto damaged = good;
     for (size_t i = 50; i < damaged.size(); i += 97)
         damaged[i] ^= 0xA5;
     WriteBytes(dir.File("damaged.mp3"), damaged);
-    files.push_back(dir.File("damaged.mp3"));
-    // A header alone; sync bytes only; the first frame cut short.
     WriteBytes(dir.File("header-only.mp3"), {0xFF, 0xFB, 0x90, 0x64});
     WriteBytes(dir.File("syncs.mp3"), std::vector<unsigned char>(5000, 0xFF));
     WriteBytes(dir.File("first-frame-cut.mp3"), {good.begin(), good.begin() + 200});
-    for (const char* n : {"header-only.mp3", "syncs.mp3", "first-frame-cut.mp3"})
-        files.push_back(dir.File(n));
-    for (const auto& f : files) {
-        const Decoded d = DecodeFile(f, 0, 2000);
+    struct Case {
+        std::string path;
+        bool opens;
+        int duration;
+    };
+    const Case cases[] = {
+        {Fixture("random-bytes.mp3"), false, 0},
+        // 48483 bytes at 128 kbit/s: the damage leaves the headers' facts as they were.
+        {dir.File("damaged.mp3"), true, 3},
+        {dir.File("header-only.mp3"), false, 0}, // no room for the frame it announces
+        {dir.File("syncs.mp3"), false, 0},
+        {dir.File("first-frame-cut.mp3"), false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const Decoded d = DecodeFile(c.path, 0, 2000);
+        EXPECT_EQ(d.open, c.opens);
+        EXPECT_EQ(d.duration, c.duration);
         if (d.open) {
-            EXPECT_TRUE(d.endOfStream) << f;
+            EXPECT_TRUE(d.endOfStream);
         }
-        EXPECT_GE(d.duration, 0) << f;
     }
     const Decoded d = DecodeFile(dir.File("damaged.mp3"));
-    EXPECT_TRUE(d.open);
     EXPECT_GT(d.frames, 50); // most frames survive
 }
 
