@@ -148,8 +148,9 @@ inline bool FrameRunIn(const unsigned char* buf, size_t len, const FrameHeader& 
 // frame of silence says little about a stream whose bit rate varies. Each point stands for
 // as many bytes, so the mean of their seconds per byte is the stream's. `runs` counts the
 // points where a run was found; `varies` tells whether any run's bit rate differs from the
-// first frame's. When the runs at the quarter points (1/8, 3/8, 5/8, 7/8) all keep the first
-// frame's bit rate, the stream is taken as constant and the other points are not read.
+// first frame's. When the runs at the middles of the four quarters (1/8, 3/8, 5/8, 7/8, four
+// of the twelve points) all keep the first frame's bit rate, the stream is taken as constant
+// and the other points are not read.
 struct RateSurvey {
     int runs = 0;
     double secondsPerByte = 0;
@@ -238,7 +239,7 @@ inline uint32_t EstimateSeconds(int fd, int64_t begin, int64_t end, const FrameH
     if (vbrFrames == 0 && first.kbps > 0) {
         const RateSurvey survey = SurveyRate(fd, begin, end, first);
         if (survey.varies)
-            return uint32_t(double(audio) * survey.secondsPerByte);
+            return uint32_t(std::min(double(audio) * survey.secondsPerByte, 4294967295.0));
     }
     return PlayingSeconds(audio, first.kbps * 1000, first.sampleRate, first.version, first.layer,
                           vbrFrames);
