@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <fcntl.h>
 #include <initializer_list>
 
 namespace mpeg {
@@ -148,9 +147,10 @@ inline bool FrameRunIn(const unsigned char* buf, size_t len, const FrameHeader& 
 // frame of silence says little about a stream whose bit rate varies. Each point stands for
 // as many bytes, so the mean of their seconds per byte is the stream's. `runs` counts the
 // points where a run was found; `varies` tells whether any run's bit rate differs from the
-// first frame's. When the runs at the middles of the four quarters (1/8, 3/8, 5/8, 7/8, four
-// of the twelve points) all keep the first frame's bit rate, the stream is taken as constant
-// and the other points are not read.
+// first frame's. The point just past the middle is read first: when its run keeps the first
+// frame's bit rate the stream is taken as constant and the other points are not read, so a
+// constant-rate file (nearly every file added to a playlist) costs one page read. A stream
+// whose rate varies shows it within a few frames almost anywhere.
 struct RateSurvey {
     int runs = 0;
     double secondsPerByte = 0;
@@ -159,14 +159,12 @@ struct RateSurvey {
 
 inline RateSurvey SurveyRate(int fd, int64_t begin, int64_t end, const FrameHeader& first) {
     constexpr int kParts = 12;
-    constexpr int kOrder[kParts] = {1, 4, 7, 10, 0, 2, 3, 5, 6, 8, 9, 11};
-    constexpr int kFirstLook = 4;
+    constexpr int kOrder[kParts] = {6, 1, 4, 7, 10, 0, 2, 3, 5, 8, 9, 11};
+    constexpr int kFirstLook = 1;
     constexpr size_t kWindow = 4096;
     RateSurvey survey;
     if (end <= begin || first.sampleRate <= 0 || first.layer < 1)
         return survey;
-    // A page at each point is all that is wanted: no read-ahead around it.
-    posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
     double sum = 0;
     unsigned char buf[kWindow];
     for (int i = 0; i < kParts && (i < kFirstLook || survey.varies); ++i) {
@@ -180,7 +178,6 @@ inline RateSurvey SurveyRate(int fd, int64_t begin, int64_t end, const FrameHead
             ++survey.runs;
         }
     }
-    posix_fadvise(fd, 0, 0, POSIX_FADV_NORMAL);
     if (survey.runs > 0)
         survey.secondsPerByte = sum / survey.runs;
     return survey;
