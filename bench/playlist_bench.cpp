@@ -18,8 +18,9 @@ namespace {
 constexpr int kFiles = 10000;
 
 // A library of files shaped like real ones: a 4 KiB ID3v2 tag, MPEG-1 Layer III frames
-// at 128 kbit/s and an ID3v1 tag, 4 MB long but sparse (only head and tail are written,
-// which is all the reader looks at).
+// at 128 kbit/s and an ID3v1 tag, 4 MB long but sparse (only head and tail are written).
+// The reader also reads a page at four points across the audio for the bit rate there;
+// those pages are holes (zeros, no frames).
 class Library {
   public:
     Library() {

@@ -71,14 +71,7 @@ void CMp3Decoder::Open(const char* path) {
         return;
     }
 
-    // ID3v2: a 10-byte header whose size field (4 x 7 bits) excludes the header.
-    unsigned char head[10];
-    uint64_t tagEnd = 0;
-    if (ReadFileAt(m_hFile, head, sizeof head, 0) == sizeof head &&
-        std::memcmp(head, "ID3", 3) == 0) {
-        tagEnd = 10 + ((uint32_t(head[6] & 0x7F) << 21) | (uint32_t(head[7] & 0x7F) << 14) |
-                       (uint32_t(head[8] & 0x7F) << 7) | uint32_t(head[9] & 0x7F));
-    }
+    const uint64_t tagEnd = uint64_t(mpeg::LeadingId3v2Size(m_hFile));
     const int64_t sync = mpeg::FindFrameSync(m_hFile, int64_t(tagEnd));
     if (sync < 0 || lseek(m_hFile, off_t(sync), SEEK_SET) < 0) {
         ::close(m_hFile); // no frame anywhere: nothing to play
@@ -96,6 +89,7 @@ void CMp3Decoder::Open(const char* path) {
     m_nFrames.store(0, kRelaxed);
     m_bInputDone = false;
     m_bPastEnd = false;
+    m_nInputRead = 0;
 
     mad_stream_init(&m_Stream);
     mad_frame_init(&m_Frame);
@@ -108,8 +102,10 @@ void CMp3Decoder::Open(const char* path) {
         band.store(0, kRelaxed);
 
     // Decode until the first frame is in the ring. Damaged leading frames are passed over,
-    // so that the format and the estimate come from a frame that really decodes.
-    while (m_nFrames.load(kRelaxed) == 0 && !m_bInputDone && m_nState.load(kRelaxed) != 2)
+    // so that the format and the estimate come from a frame that really decodes; a file
+    // that holds none for megabytes (a stray sync, then emptiness) is given up.
+    while (m_nFrames.load(kRelaxed) == 0 && !m_bInputDone && m_nState.load(kRelaxed) != 2 &&
+           m_nInputRead < kOpenInput)
         DecodeFrame();
     if (m_nFrames.load(kRelaxed) == 0) {
         Close(); // no frame decodes: nothing to play
@@ -129,23 +125,25 @@ bool CMp3Decoder::HasId3v1() const {
     return ReadFileAt(m_hFile, tag, 3, m_dwFileSize - 128) == 3 && std::memcmp(tag, "TAG", 3) == 0;
 }
 
-// Whole seconds from the first frame's version, layer and rates: the audio bytes (the file
-// without the ID3v2 tag, the junk before the first frame and an ID3v1 tag) at its bit
-// rate, or a VBR header's frame count times the frame duration.
+// Whole seconds of the audio bytes: the file without the ID3v2 tags, the junk before the
+// first frame and an ID3v1 tag, at the first frame's facts (or a VBR header's frame count,
+// or the rate measured across the file when it varies).
 void CMp3Decoder::EstimateDuration() {
     const mad_header& h = m_Frame.header;
-    int version = mpeg::kMpeg1;
+    mpeg::FrameHeader first;
+    first.version = mpeg::kMpeg1;
     if (h.flags & MAD_FLAG_MPEG_2_5_EXT)
-        version = mpeg::kMpeg25;
+        first.version = mpeg::kMpeg25;
     else if (h.flags & MAD_FLAG_LSF_EXT)
-        version = mpeg::kMpeg2;
-    uint64_t audio = m_dwFileSize;
-    const uint64_t lead = uint64_t(m_nAudioStart) + m_nJunk;
-    audio = audio > lead ? audio - lead : 0;
-    if (audio >= 128 && HasId3v1())
-        audio -= 128;
-    m_nDuration.store(int32_t(mpeg::PlayingSeconds(audio, int(h.bitrate), int(h.samplerate),
-                                                   version, int(h.layer), m_nVbrFrames)),
+        first.version = mpeg::kMpeg2;
+    first.layer = int(h.layer);
+    first.kbps = int(h.bitrate / 1000);
+    first.sampleRate = int(h.samplerate);
+    const int64_t begin = int64_t(m_nAudioStart) + m_nJunk;
+    int64_t end = m_dwFileSize;
+    if (end - begin >= 128 && HasId3v1())
+        end -= 128;
+    m_nDuration.store(int32_t(mpeg::EstimateSeconds(m_hFile, begin, end, first, m_nVbrFrames)),
                       kRelaxed);
 }
 
@@ -172,6 +170,7 @@ void CMp3Decoder::DecodeFrame() {
             m_nState.store(2, kRelaxed);
             return;
         }
+        m_nInputRead += uint64_t(got);
         if (got == 0) {
             // End of file: the guard bytes let libmad decode the last frame.
             std::memset(m_InBuf + carried, 0, MAD_BUFFER_GUARD);
@@ -220,10 +219,15 @@ void CMp3Decoder::DecodeFrame() {
 
 unsigned CMp3Decoder::ReadPcm(char* dst, unsigned n) {
     // Decode until a frame is in the ring or the stream is over: a step that only refilled
-    // the input or dropped a damaged frame must not turn into a gap of silence.
+    // the input or dropped a damaged frame must not turn into a gap of silence. A long
+    // stretch without frames is worked through a bounded piece per call.
+    const uint64_t start = m_nInputRead;
     while (m_pWrite == m_pRead && !m_bInputDone && m_nState.load(kRelaxed) != 2 &&
-           m_bOpen.load(kRelaxed) == 1)
+           m_bOpen.load(kRelaxed) == 1) {
+        if (m_nInputRead - start >= kStepInput)
+            return 0;
         DecodeFrame();
+    }
     if (m_pWrite == m_pRead || m_nState.load(kRelaxed) == 2) {
         if (m_bInputDone || m_nState.load(kRelaxed) == 2)
             m_bEndOfStream.store(1, kRelaxed);
@@ -246,15 +250,15 @@ unsigned CMp3Decoder::ReadPcm(char* dst, unsigned n) {
     return len;
 }
 
-void CMp3Decoder::FillBuffer(char* dst, unsigned n) {
+unsigned CMp3Decoder::FillBuffer(char* dst, unsigned n) {
     if (m_bOpen.load(kRelaxed) != 1 || n == 0 || dst == nullptr)
-        return;
-    for (;;) {
-        const unsigned got = ReadPcm(dst, n);
-        if (got == n)
-            return;
-        DecodeFrame();
-        n -= got;
-        dst += got;
+        return 0;
+    unsigned done = 0;
+    while (done < n) {
+        const unsigned got = ReadPcm(dst + done, n - done);
+        if (got == 0)
+            break; // a step gave up: back to the caller, who calls again for the rest
+        done += got;
     }
+    return done;
 }

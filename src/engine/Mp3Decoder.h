@@ -17,6 +17,12 @@ class CMp3Decoder {
   public:
     static constexpr unsigned kInputSize = 40960; // file bytes per refill
     static constexpr unsigned kRingSize = 8192;   // PCM ring, 4 bytes per sample frame
+    // File bytes one call of ReadPcm or FillBuffer may read without finding a frame before
+    // it returns to its caller (a fraction of a millisecond of work), so that the feeder
+    // can look at its stop flag whatever stretch of damage or emptiness the file holds.
+    static constexpr uint64_t kStepInput = 4 * kInputSize;
+    // File bytes Open may read past the first sync without finding a frame that decodes.
+    static constexpr uint64_t kOpenInput = 8u << 20;
 
     CMp3Decoder();
     ~CMp3Decoder();
@@ -25,16 +31,21 @@ class CMp3Decoder {
 
     // Opens the file, skips an ID3v2 tag and junk, decodes the first frame into the ring and
     // estimates the length. Success shows as m_bOpen == 1; a file that cannot be read or in
-    // which no frame decodes leaves the decoder closed.
+    // which no frame decodes within kOpenInput bytes of its first sync leaves the decoder
+    // closed.
     void Open(const char* path);
     void Close();
     // One decoding step: refill the input if libmad asked for more, decode one frame and
     // append its PCM to the ring. Only called while the ring is empty.
     void DecodeFrame();
-    // Copies up to n bytes of PCM from the ring, or n bytes of silence when none is at hand.
+    // Copies up to n bytes of PCM from the ring, decoding first when it is empty; n bytes of
+    // silence once the stream is over. Returns 0, delivering nothing, when kStepInput bytes
+    // of input gave no frame: the stream goes on, and the next call continues from there.
     unsigned ReadPcm(char* dst, unsigned n);
-    // Delivers exactly n bytes, decoding as needed; nothing unless open.
-    void FillBuffer(char* dst, unsigned n);
+    // Delivers n bytes, decoding as needed, and returns n; fewer (the bytes delivered) only
+    // when a step gave up as above, so the caller may check a stop flag and call again for
+    // the rest. Nothing unless open.
+    unsigned FillBuffer(char* dst, unsigned n);
 
     // libmad fixed-point sample to 16 bits: clipped to +-32767 at full scale, otherwise an
     // arithmetic shift (rounds towards minus infinity).
@@ -77,6 +88,7 @@ class CMp3Decoder {
     uint32_t m_nVbrFrames = 0;
     bool m_bPastEnd = false;   // the end of the file was handed to libmad since the last frame
     bool m_bInputDone = false; // and libmad asked for more: no further frame can come
+    uint64_t m_nInputRead = 0; // file bytes read since Open
     struct mad_stream m_Stream;
     struct mad_synth m_Synth;
     mad_timer_t m_Timer;

@@ -120,9 +120,13 @@ void CMp3Player::Feed() {
     // Fills and queues block i; notes it when the decoder ran out of PCM during the fill.
     auto fillAndQueue = [&](int i) {
         WaveBlock& b = out.m_Blocks[i];
-        if (Stopping())
-            return false;
-        decoder.FillBuffer(b.m_Data, length);
+        // A fill returns early when the file holds a long stretch without frames; the stop
+        // flag is looked at between the pieces, so Stop never waits for such a stretch.
+        for (unsigned got = 0; got < length;) {
+            if (Stopping())
+                return false;
+            got += decoder.FillBuffer(b.m_Data + got, length - got);
+        }
         b.m_dwLength = length;
         if (lastBlock < 0 && decoder.m_bEndOfStream.load(std::memory_order_relaxed) == 1)
             lastBlock = i;
@@ -131,7 +135,10 @@ void CMp3Player::Feed() {
         std::lock_guard<std::mutex> lock(m_StopLock);
         if (Stopping())
             return false;
-        out.Write(&b);
+        // A refused block leaves the rotation; the device refuses only once it has failed,
+        // and then nothing more will be played.
+        if (out.Write(&b) != 0)
+            m_bEndOfStream.store(1, std::memory_order_relaxed);
         return true;
     };
 
@@ -145,6 +152,13 @@ void CMp3Player::Feed() {
             return;
         if (i >= CWaveOut::kBlocks)
             continue;
+        // Handed back unplayed: the device has failed for good (the sound server went
+        // away). The block leaves the rotation; the track is over for the caller, and the
+        // thread waits for Stop without decoding anything more.
+        if (out.m_Blocks[i].m_Header.failed) {
+            m_bEndOfStream.store(1, std::memory_order_relaxed);
+            continue;
+        }
         if (i == lastBlock && m_bEndOfStream.load(std::memory_order_relaxed) == 0)
             m_bEndOfStream.store(1, std::memory_order_relaxed);
 

@@ -29,18 +29,20 @@ class CMp3Player {
     CMp3Player& operator=(const CMp3Player&) = delete;
 
     // From this call on the feeder thread decodes nothing, queues nothing and writes no band
-    // value (a decode already under way finishes, its result unused); the blocks already queued
+    // value (a decoding step already under way, bounded, finishes unused); the blocks queued
     // play on. Returns 300 ms after it was called, with the thread joined, the device closed
     // and the decoder freed. Calling it again does nothing.
     void Stop();
 
-    // The player's error code, else the device's (0x8001, 0x8003), else 0.
+    // The player's error code, else the device's (0x8001; 0x8003 when a block could not be
+    // queued or was handed back unplayed), else 0.
     int32_t LastError() const;
 
     std::unique_ptr<CMp3Decoder> m_pDecoder;
     std::unique_ptr<CWaveOut> m_pWaveOut;
     std::atomic<int32_t> m_nError{0};
-    // 1 once the block that held the file's last PCM has been played out; set once.
+    // 1 once the block that held the file's last PCM has been played out, or once the device
+    // has failed (LastError() is then 0x8003): nothing more will be heard. Set once.
     std::atomic<int32_t> m_bEndOfStream{0};
 
   private:

@@ -96,6 +96,9 @@ int CWaveOut::GetVolume(uint32_t* volume) {
     return 1;
 }
 
-void CWaveOut::WaveOutProc(void*, platform::WaveBuffer* header) {
+void CWaveOut::WaveOutProc(void* context, platform::WaveBuffer* header) {
+    // A block handed back unplayed: the device has failed (the sound server went away).
+    if (header->failed)
+        static_cast<CWaveOut*>(context)->m_nError.store(kErrWrite, std::memory_order_relaxed);
     static_cast<WaveBlock*>(header->user)->m_hEvent.Set();
 }

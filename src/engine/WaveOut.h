@@ -58,7 +58,7 @@ class CWaveOut {
 
     // Error codes of m_nError.
     static constexpr int32_t kErrOpen = 0x8001;  // the device could not be opened
-    static constexpr int32_t kErrWrite = 0x8003; // a block could not be queued
+    static constexpr int32_t kErrWrite = 0x8003; // a block could not be queued or played
     static constexpr int32_t kErrClose = 0x8005; // closing the device failed
 
     // Opens the device with this format; on failure m_nError = 0x8001 and nothing plays.
@@ -81,6 +81,8 @@ class CWaveOut {
     // The right channel's volume, 0..65535; 1 on success, 0 when there is no device.
     int GetVolume(uint32_t* volume);
 
+    // The device's done call: signals the block's event; a block handed back unplayed
+    // (m_Header.failed: the device failed) also sets m_nError = 0x8003.
     static void WaveOutProc(void* context, platform::WaveBuffer* header);
 
     std::atomic<int32_t> m_bOpen{0};

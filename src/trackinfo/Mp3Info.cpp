@@ -34,30 +34,6 @@ std::string Trim(const std::string& s) {
     return s.substr(b, e - b);
 }
 
-// Bytes of the ID3v2 tags at the start of the file (0 when there is none). Their text
-// often holds 0xFF 0xFE (a UTF-16 byte order mark), which would pass for a frame sync.
-int64_t LeadingId3v2Size(int fd) {
-    int64_t pos = 0;
-    unsigned char h[10];
-    while (ReadFileAt(fd, h, sizeof h, pos) == sizeof h && std::memcmp(h, "ID3", 3) == 0 &&
-           h[3] != 0xFF && h[4] != 0xFF && !((h[6] | h[7] | h[8] | h[9]) & 0x80)) {
-        int64_t size = int64_t(h[6]) << 21 | int64_t(h[7]) << 14 | int64_t(h[8]) << 7 | h[9];
-        pos += 10 + size + ((h[5] & 0x10) ? 10 : 0);
-    }
-    return pos;
-}
-
-// Bytes of one frame with its padding; 0 when the frame has no fixed length.
-int FrameLength(int version, int layer, int kbps, int rate, int padding) {
-    if (kbps <= 0 || rate <= 0)
-        return 0;
-    long bps = long(kbps) * 1000;
-    if (layer == 1)
-        return int((12 * bps / rate + padding) * 4);
-    int factor = (layer == 3 && version != mpeg::kMpeg1) ? 72 : 144;
-    return int(factor * bps / rate + padding);
-}
-
 } // namespace
 
 CMp3Info::CMp3Info() = default;
@@ -183,29 +159,23 @@ bool CMp3Info::ReadHeader() {
         size = m_file >= 0 ? m_nSize : 0;
         hasTag = false;
     }
-    int64_t pos = m_file >= 0 ? mpeg::FindFrameSync(m_file, LeadingId3v2Size(m_file)) : -1;
+    int64_t pos = m_file >= 0 ? mpeg::FindFrameSync(m_file, mpeg::LeadingId3v2Size(m_file)) : -1;
     if (pos < 0) {
         Close();
         return false;
     }
     unsigned char frame[192] = {};
     ReadFileAt(m_file, frame, sizeof frame, pos); // bytes past the end stay zero
-    Close();
 
-    int version = (frame[1] >> 3) & 3;
-    int layer = mpeg::LayerFromBits((frame[1] >> 1) & 3);
-    int bitrateIndex = frame[2] >> 4;
-    int rateIndex = (frame[2] >> 2) & 3;
-    int padding = (frame[2] >> 1) & 1;
-    int mode = frame[3] >> 6;
+    const mpeg::FrameHeader h = mpeg::FrameHeader::Parse(frame);
+    const int version = h.version, layer = h.layer, kbps = h.kbps, rate = h.sampleRate;
+    const int mode = frame[3] >> 6;
 
     static const char* const kVersionText[4] = {"MPEG2.5", "MPEG reserved", "MPEG2", "MPEG1"};
     m_strEncoding = kVersionText[version];
     if (layer != 0)
         m_strEncoding += " Layer " + std::to_string(layer);
 
-    int kbps = mpeg::BitrateKbps(version, layer, bitrateIndex);
-    int rate = mpeg::SampleRateHz(version, rateIndex);
     char text[32];
     if (kbps > 0) {
         std::snprintf(text, sizeof text, "%dkbps", kbps);
@@ -222,17 +192,14 @@ bool CMp3Info::ReadHeader() {
     static const char* const kModeText[4] = {"立体声", "联合立体声", "双声道", "单声道"};
     m_strChannels = kModeText[mode];
 
-    m_nFrameLength = FrameLength(version, layer, kbps, rate, padding);
+    m_nFrameLength = h.Length();
     if (m_nFrameLength > 0) {
         // The audio is what lies between the first frame and the ID3v1 tag.
-        int64_t audio = size - pos - (hasTag ? kTagSize : 0);
-        if (audio < 0)
-            audio = 0;
-        uint32_t frames = mpeg::VbrFrameCount(frame, sizeof frame);
-        uint32_t secs =
-            mpeg::PlayingSeconds(uint64_t(audio), kbps * 1000, rate, version, layer, frames);
+        const uint32_t secs = mpeg::EstimateSeconds(m_file, pos, size - (hasTag ? kTagSize : 0), h,
+                                                    mpeg::VbrFrameCount(frame, sizeof frame));
         m_nSeconds = secs > 0x7FFFFFFFu ? 0x7FFFFFFF : int(secs);
     }
+    Close();
     return true;
 }
 

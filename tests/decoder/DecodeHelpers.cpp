@@ -30,7 +30,13 @@ Decoded DecodeFile(const std::string& path, unsigned blockBytes, int maxBlocks) 
             blockBytes = (r.rate ? r.rate : 44100) / 15 * 4;
         std::vector<char> block(blockBytes);
         for (int i = 0; i < maxBlocks && d->m_bEndOfStream.load() == 0; ++i) {
-            d->FillBuffer(block.data(), blockBytes);
+            // A fill comes back short when a step gave up on a stretch without frames; the
+            // player then asks again for the rest, and so does this.
+            for (unsigned got = 0; got < blockBytes;) {
+                const unsigned more = d->FillBuffer(block.data() + got, blockBytes - got);
+                r.shortFills += more < blockBytes - got;
+                got += more;
+            }
             const auto* s = reinterpret_cast<const unsigned char*>(block.data());
             for (unsigned j = 0; j + 1 < blockBytes; j += 2)
                 r.pcm.push_back(int16_t(uint16_t(s[j] | s[j + 1] << 8)));

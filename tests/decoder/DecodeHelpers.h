@@ -21,6 +21,7 @@ struct Decoded {
     int duration = 0;
     int elapsed = 0;
     bool endOfStream = false;
+    int shortFills = 0; // FillBuffer calls that came back early (a step gave up)
     uint32_t vbrFrames = 0;
     uint32_t audioStart = 0, junk = 0;
     std::vector<int16_t> pcm; // interleaved stereo, everything FillBuffer delivered

@@ -19,6 +19,9 @@ struct FixtureCase {
     bool mono;
     double leftHz, rightHz;
     uint32_t tagEnd, junk; // T and K
+    // How far the estimate may be from the true length: a second for what the headers tell
+    // exactly; more when it is measured on samples of a stream whose bit rate varies.
+    double estimateWithin = 1.0;
 };
 
 const FixtureCase kFixtures[] = {
@@ -29,6 +32,8 @@ const FixtureCase kFixtures[] = {
     {"mono-8000-16k-mpeg25.mp3", 8000, true, 300, 300, 0, 0},
     {"mono-44100-64k.mp3", 44100, true, 1000, 1000, 0, 0},
     {"vbr-xing-44100.mp3", 44100, false, 440, 660, 0, 0},
+    // The first frames (silence) are the smallest: at their bit rate the file lasts 38 s.
+    {"vbr-no-header-2s-silence-30s-tone-44100.mp3", 44100, true, 440, 440, 0, 0, 2.0},
     {"crc-44100.mp3", 44100, false, 440, 660, 0, 0},
     {"id3v2-4096.mp3", 44100, false, 440, 660, 4096, 0},
     {"junk-after-id3v2.mp3", 44100, true, 1000, 1000, 256, 300},
@@ -79,7 +84,7 @@ TEST_P(DecoderFixture, DecodesLikeMpg123) {
     const double seconds = double(d.frames) * spf / c.rate;
     EXPECT_EQ(d.elapsed, int(seconds));
     const double trueSeconds = double(refFrames) * spf / c.rate;
-    EXPECT_LT(std::abs(d.duration - trueSeconds), 1.0) << "estimate " << d.duration;
+    EXPECT_LT(std::abs(d.duration - trueSeconds), c.estimateWithin) << "estimate " << d.duration;
 
     int maxDiff = 0;
     const size_t offset = size_t(leading) * spf * 2;
@@ -231,46 +236,62 @@ TEST(Mp3Decoder, FilesWithoutFramesStayClosed) {
     }
 }
 
-// Damaged input never crashes or hangs: it opens or not, and an open decoder reaches the
-// end of the stream.
+// Damaged input never crashes or hangs: each file opens or stays closed as expected, an
+// open decoder reaches the end of the stream, and its estimate is the length its frames
+// give (a closed one's is 0).
 TEST(Mp3Decoder, DamagedInputEndsCleanly) {
     TempDir dir;
-    std::vector<unsigned char> good = ReadBytes(Fixture("stereo-44100-128k.mp3"));
-    std::vector<std::string> files = {Fixture("random-bytes.mp3")};
+    const std::vector<unsigned char> good = ReadBytes(Fixture("stereo-44100-128k.mp3"));
     // The good file with every 97th byte overwritten.
     auto damaged = good;
     for (size_t i = 50; i < damaged.size(); i += 97)
         damaged[i] ^= 0xA5;
     WriteBytes(dir.File("damaged.mp3"), damaged);
-    files.push_back(dir.File("damaged.mp3"));
-    // A header alone; sync bytes only; the first frame cut short.
     WriteBytes(dir.File("header-only.mp3"), {0xFF, 0xFB, 0x90, 0x64});
     WriteBytes(dir.File("syncs.mp3"), std::vector<unsigned char>(5000, 0xFF));
     WriteBytes(dir.File("first-frame-cut.mp3"), {good.begin(), good.begin() + 200});
-    for (const char* n : {"header-only.mp3", "syncs.mp3", "first-frame-cut.mp3"})
-        files.push_back(dir.File(n));
-    for (const auto& f : files) {
-        const Decoded d = DecodeFile(f, 0, 2000);
+    struct Case {
+        std::string path;
+        bool opens;
+        int duration;
+    };
+    const Case cases[] = {
+        {Fixture("random-bytes.mp3"), false, 0},
+        // 48483 bytes at 128 kbit/s: the damage leaves the headers' facts as they were.
+        {dir.File("damaged.mp3"), true, 3},
+        {dir.File("header-only.mp3"), false, 0}, // no room for the frame it announces
+        {dir.File("syncs.mp3"), false, 0},
+        {dir.File("first-frame-cut.mp3"), false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const Decoded d = DecodeFile(c.path, 0, 2000);
+        EXPECT_EQ(d.open, c.opens);
+        EXPECT_EQ(d.duration, c.duration);
         if (d.open) {
-            EXPECT_TRUE(d.endOfStream) << f;
+            EXPECT_TRUE(d.endOfStream);
         }
-        EXPECT_GE(d.duration, 0) << f;
     }
     const Decoded d = DecodeFile(dir.File("damaged.mp3"));
-    EXPECT_TRUE(d.open);
     EXPECT_GT(d.frames, 50); // most frames survive
 }
 
-TEST(Mp3Decoder, BadCrcFrameBecomesSilenceAndKeepsItsTime) {
-    std::vector<unsigned char> bytes = ReadBytes(Fixture("crc-44100.mp3"));
-    // Walk to frame 10 and spoil its CRC word (the two bytes after the header).
+// Offset of frame `n` of an MPEG-1 Layer III 44100 Hz stream that starts with a frame.
+size_t FrameOffset(const std::vector<unsigned char>& bytes, int n) {
     size_t at = 0;
-    for (int frame = 0; frame < 10; ++frame) {
-        ASSERT_EQ(bytes[at], 0xFF);
+    for (int frame = 0; frame < n && at + 4 < bytes.size(); ++frame) {
+        EXPECT_EQ(bytes[at], 0xFF) << "frame " << frame;
         const int kbps = mpeg::BitrateKbps(mpeg::kMpeg1, 3, bytes[at + 2] >> 4);
         const int padding = (bytes[at + 2] >> 1) & 1;
         at += size_t(144 * kbps * 1000 / 44100 + padding);
     }
+    return at;
+}
+
+TEST(Mp3Decoder, BadCrcFrameBecomesSilenceAndKeepsItsTime) {
+    std::vector<unsigned char> bytes = ReadBytes(Fixture("crc-44100.mp3"));
+    // Spoil the CRC word of frame 10 (the two bytes after the header).
+    const size_t at = FrameOffset(bytes, 10);
     ASSERT_EQ(bytes[at + 1] & 0x01, 0) << "frame 10 is not CRC-protected";
     bytes[at + 4] ^= 0xFF;
     TempDir dir;
@@ -290,6 +311,43 @@ TEST(Mp3Decoder, BadCrcFrameBecomesSilenceAndKeepsItsTime) {
     EXPECT_GT(testsupport::Rms(ref, frame10 + 600, 500), 1000.0);
     // Frames away from it are untouched.
     EXPECT_EQ(testsupport::Rms(left, 20 * 1152, 1152), testsupport::Rms(ref, 20 * 1152, 1152));
+}
+
+// A damaged stretch between two frames of a real file costs the frames whose data it cut
+// off (libmad's reservoir), whatever its length. One longer than a step may read (1 MiB
+// without a frame sync) makes fills come back early while it is worked through, but the
+// stream neither ends there nor decodes differently from a short stretch.
+TEST(Mp3Decoder, LongDamagedStretchDecodesOnLikeAShortOne) {
+    const std::vector<unsigned char> good = ReadBytes(Fixture("stereo-44100-128k.mp3"));
+    const size_t cut = FrameOffset(good, 60);
+    TempDir dir;
+    auto damaged = [&](size_t junkBytes) {
+        std::vector<unsigned char> file(good.begin(), good.begin() + long(cut));
+        uint32_t x = 20261212;
+        for (size_t i = 0; i < junkBytes; ++i) {
+            x = x * 1103515245u + 12345u;
+            const uint8_t b = uint8_t(x >> 24);
+            file.push_back(b == 0xFF ? 0x7F : b); // no frame sync inside the damage
+        }
+        file.insert(file.end(), good.begin() + long(cut), good.end());
+        const std::string path = dir.File("damaged-" + std::to_string(junkBytes) + ".mp3");
+        WriteBytes(path, file);
+        return DecodeFile(path);
+    };
+    const Decoded ref = DecodeFile(Fixture("stereo-44100-128k.mp3"));
+    const Decoded small = damaged(1000);
+    const Decoded large = damaged(1u << 20);
+    ASSERT_TRUE(small.open && large.open);
+    ASSERT_TRUE(large.endOfStream);
+    EXPECT_EQ(small.shortFills, 0);
+    EXPECT_GE(large.shortFills, int((1u << 20) / CMp3Decoder::kStepInput) - 1);
+    EXPECT_GE(small.frames, ref.frames - 2);
+    EXPECT_EQ(large.frames, small.frames);
+    EXPECT_EQ(large.elapsed, small.elapsed);
+    EXPECT_EQ(large.pcm, small.pcm);
+    // Up to the damage, the file's own PCM.
+    const long before = long(cut / 418) * 1152 * 2;
+    EXPECT_TRUE(std::equal(ref.pcm.begin(), ref.pcm.begin() + before, large.pcm.begin()));
 }
 
 // A 4096-byte ID3v2 tag, then 128 kbit/s 44100 Hz frames up to 5000000 bytes.
@@ -313,6 +371,51 @@ TEST(Mp3Decoder, EstimateOfALongFileWithTag) {
     const uint32_t B = (128000 / 1000) * 144000 / 44100, F = (5000000 - 4096) / B;
     EXPECT_EQ(B, 417u);
     EXPECT_LE(std::abs(d->m_nDuration.load() - int(F * 26 / 1000)), 1);
+}
+
+// An ID3v2 tag: header, `size` bytes of zero body, and a footer when flags hold 0x10.
+std::vector<unsigned char> Id3v2(unsigned char major, unsigned char flags, uint32_t size) {
+    std::vector<unsigned char> tag = {'I', 'D', '3', major, 0, flags};
+    for (int shift : {21, 14, 7, 0})
+        tag.push_back(uint8_t(size >> shift & 0x7F));
+    const std::vector<unsigned char> footer = {'3',    'D',    'I',    tag[3], tag[4],
+                                               tag[5], tag[6], tag[7], tag[8], tag[9]};
+    tag.resize(10 + size, 0);
+    if (flags & 0x10)
+        tag.insert(tag.end(), footer.begin(), footer.end());
+    return tag;
+}
+
+// The audio starts past every ID3v2 tag in front, one after another, each with its footer;
+// a header that is not a well-formed tag's is junk before the first frame.
+TEST(Mp3Decoder, AudioStartsPastEveryLeadingId3v2Tag) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<unsigned char>> tags;
+        uint32_t tagEnd, junk;
+    };
+    std::vector<unsigned char> notATag = Id3v2(3, 0, 16);
+    notATag[7] = 0x80; // a size byte with its top bit set
+    const Case cases[] = {
+        {"one tag", {Id3v2(3, 0, 100)}, 110, 0},
+        {"a tag with a footer, then another", {Id3v2(4, 0x10, 50), Id3v2(3, 0, 20)}, 100, 0},
+        {"not a tag", {notATag}, 0, 26},
+    };
+    const std::vector<unsigned char> audio = ReadBytes(Fixture("stereo-44100-128k.mp3"));
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<unsigned char> file;
+        for (const auto& tag : c.tags)
+            file.insert(file.end(), tag.begin(), tag.end());
+        file.insert(file.end(), audio.begin(), audio.end());
+        WriteBytes(dir.File("tagged.mp3"), file);
+        const Decoded d = DecodeFile(dir.File("tagged.mp3"));
+        ASSERT_TRUE(d.open);
+        EXPECT_EQ(d.audioStart, c.tagEnd);
+        EXPECT_EQ(d.junk, c.junk);
+        EXPECT_EQ(d.duration, 3);
+    }
 }
 
 TEST(Mp3Decoder, EstimateLeavesOutAnId3v1Tag) {

@@ -6,8 +6,10 @@
 #include "SoundRig.h"
 #include "engine/MediaPlayer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -31,7 +33,7 @@ struct Played {
     double endPosition = -1;
     double seekedTo = -1;    // position read right after the seek
     bool pastLength = false; // a position beyond the length was reported
-    std::vector<double> left;
+    std::vector<double> left, right;
 };
 
 struct PlayOptions {
@@ -75,7 +77,9 @@ Played PlayThrough(const std::string& path, const PlayOptions& o = {}) {
         Sleep(400); // what the server still holds reaches the sink
         player.Stop();
     }
-    p.left = testsupport::Channel(rec.Stop(), 0);
+    const std::vector<int16_t> pcm = rec.Stop();
+    p.left = testsupport::Channel(pcm, 0);
+    p.right = testsupport::Channel(pcm, 1);
     return p;
 }
 
@@ -136,6 +140,37 @@ TEST_F(MediaPlayback, EveryFormatIsHeardAtItsPitchForItsLength) {
             testsupport::BestOffset(hay, needle, long(hay.size() - needle.size()), &corr);
             EXPECT_GT(corr, 0.9);
         }
+    }
+}
+
+// MIDI is heard about as loud as other music: a piano line at velocity 100 at -30 dBFS RMS or
+// louder (the synthesizer's default gain played it near -38), while a dense tutti does not
+// reach full scale anywhere.
+TEST_F(MediaPlayback, MidiIsHeardAtTheLevelOfOtherMusicWithoutClipping) {
+    struct Level {
+        const char* file;
+        double minRmsDb; // over the stretch where it is heard
+    };
+    const Level kLevels[] = {
+        {"piano-scale-velocity100-4s.mid", -30.0},
+        {"orchestra-tutti-velocity80-4s.mid", -30.0},
+    };
+    for (const Level& l : kLevels) {
+        SCOPED_TRACE(l.file);
+        Played p = PlayThrough(kDir + l.file);
+        ASSERT_TRUE(p.rendered);
+        Audible a = FindAudible(p.left);
+        ASSERT_GE(a.first, 0) << "nothing was heard";
+        const double rmsDb =
+            20 * std::log10(testsupport::Rms(Slice(p.left, a.first, a.last)) / 32768);
+        double peak = 0;
+        for (const auto* channel : {&p.left, &p.right})
+            for (double v : *channel)
+                peak = std::max(peak, std::fabs(v));
+        EXPECT_GE(rmsDb, l.minRmsDb);
+        EXPECT_LT(peak, 32767) << "clipped";
+        std::printf("%s: RMS %.1f dBFS, peak %.1f dBFS\n", l.file, rmsDb,
+                    20 * std::log10(peak / 32768));
     }
 }
 

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using testsupport::SoundRig;
@@ -292,6 +293,48 @@ TEST_F(Mp3PlayerTest, BandsFollowThePlayedToneFifteenTimesASecond) {
     EXPECT_GE(perSecond, 10);
     EXPECT_LE(perSecond, 17);
     EXPECT_GE(atPeak, snapshots - 1) << "bands do not peak at the tone's band";
+}
+
+// Files that hold next to nothing for gigabytes (sparse, made here): decoding through them
+// would take minutes. Opening gives up on a stream in which no frame decodes near its
+// first sync; a stream that opens is worked through in bounded steps, so Stop still ends
+// the feeder at once: it returns within a few seconds (a bound on a hang, not a speed),
+// the thread joined and the file closed.
+TEST_F(Mp3PlayerTest, StopDoesNotWaitForAFileOfEmptiness) {
+    struct Case {
+        const char* name;
+        std::string head; // then zeros up to 64 GiB
+        bool opens;
+    };
+    const Case cases[] = {
+        {"a frame header", std::string("\xFF\xFB\x90\x64", 4), true},
+        {"a sync no frame follows", std::string("\xFF\xE0", 2), false},
+    };
+    char dir[] = "/tmp/md-sparse-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string path = std::string(dir) + "/sparse.mp3";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        { std::ofstream(path, std::ios::binary) << c.head; }
+        ASSERT_EQ(truncate(path.c_str(), off_t(64) << 30), 0);
+        const int threads = ThreadCount();
+        const auto t0 = Clock::now();
+        auto player = std::make_unique<CMp3Player>(path.c_str());
+        EXPECT_LT(std::chrono::duration<double>(Clock::now() - t0).count(), 5.0) << "opening hangs";
+        EXPECT_EQ(player->LastError(), c.opens ? 0 : CMp3Player::kErrOpenFile);
+        EXPECT_EQ(player->m_pWaveOut != nullptr, c.opens);
+        // The frame is played; the feeder is then deep in the emptiness.
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        const auto t1 = Clock::now();
+        player->Stop();
+        EXPECT_LT(std::chrono::duration<double>(Clock::now() - t1).count(), 3.0)
+            << "Stop waits for the decoder";
+        EXPECT_EQ(ThreadCount(), threads) << "the feeder was not joined";
+        EXPECT_EQ(testsupport::DescriptorsOpenOn(path), 0) << "the file was left open";
+        player.reset();
+    }
+    std::remove(path.c_str());
+    rmdir(dir);
 }
 
 // A file that cannot be opened: 0x8000, no device, no thread; Stop returns after 300 ms.

@@ -2,6 +2,7 @@
 // is what the sink plays, at the true speed and pitch, scaled by the volume.
 #include "platform/audio/WaveDevice.h"
 
+#include "DoneLog.h"
 #include "Pcm.h"
 #include "SoundRig.h"
 
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -18,29 +18,12 @@
 using platform::WaveBuffer;
 using platform::WaveDevice;
 using platform::WaveFormat;
+using testsupport::DoneLog;
 using testsupport::SoundRig;
 
 namespace {
 
 constexpr int kSinkRate = 48000;
-
-// Collects done calls; the callback only records and notifies.
-struct DoneLog {
-    std::mutex m;
-    std::condition_variable cv;
-    std::vector<WaveBuffer*> done;
-
-    static void Callback(void* self, WaveBuffer* b) {
-        auto* log = static_cast<DoneLog*>(self);
-        std::lock_guard<std::mutex> lock(log->m);
-        log->done.push_back(b);
-        log->cv.notify_all();
-    }
-    bool WaitFor(size_t n, std::chrono::milliseconds timeout) {
-        std::unique_lock<std::mutex> lock(m);
-        return cv.wait_for(lock, timeout, [&] { return done.size() >= n; });
-    }
-};
 
 // Interleaved 16-bit sines: frequency f[c] in channel c.
 std::vector<int16_t> Tone(int rate, int channels, double seconds, const double* f, double amp) {

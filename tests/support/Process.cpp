@@ -1,8 +1,10 @@
 #include "Process.h"
 
+#include <climits>
 #include <cstdio>
 #include <dirent.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -33,6 +35,22 @@ int ThreadCount() {
     if (DIR* d = opendir("/proc/self/task")) {
         while (dirent* e = readdir(d))
             n += e->d_name[0] != '.';
+        closedir(d);
+    }
+    return n;
+}
+
+int DescriptorsOpenOn(const std::string& path) {
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/fd")) {
+        while (dirent* e = readdir(d)) {
+            if (e->d_name[0] == '.')
+                continue;
+            char target[PATH_MAX];
+            const std::string link = std::string("/proc/self/fd/") + e->d_name;
+            const ssize_t len = readlink(link.c_str(), target, sizeof target);
+            n += len > 0 && std::string(target, size_t(len)) == path;
+        }
         closedir(d);
     }
     return n;

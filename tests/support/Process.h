@@ -18,4 +18,7 @@ CommandResult RunCommand(const std::string& cmd);
 // Threads of this process now (entries of /proc/self/task).
 int ThreadCount();
 
+// File descriptors of this process open on `path` now (from /proc/self/fd).
+int DescriptorsOpenOn(const std::string& path);
+
 } // namespace testsupport

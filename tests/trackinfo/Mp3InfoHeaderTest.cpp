@@ -122,6 +122,15 @@ TEST(Mp3InfoHeader, SearchAcrossBlockBoundaries) {
     }
 }
 
+// `frames` frames of MPEG-1 Layer III at 128 kbit/s, 44100 Hz (417 bytes, no padding), the
+// header of every fifth one damaged to say 320 kbit/s.
+std::string DamagedCbr(int frames) {
+    std::string bytes;
+    for (int i = 0; i < frames; ++i)
+        bytes += (i % 5 == 4 ? "\xFF\xFB\xE0\xC4" : "\xFF\xFB\x90\xC4") + Filler(413);
+    return bytes;
+}
+
 struct DurationCase {
     const char* name;
     std::string bytes;
@@ -141,6 +150,9 @@ TEST(Mp3InfoHeader, DurationFromTrueFrameFacts) {
         {"MPEG-2 CBR", "\xFF\xF3\x84\x64" + Filler(80000 - 4), 10},
         // 48 kHz, 128 kbit/s.
         {"MPEG-1 48 kHz", "\xFF\xFB\x94\x64" + Filler(160000 - 4), 10},
+        // Frames of 417 bytes; a damaged header (claiming 320 kbit/s) in every fifth one does
+        // not make the bit rate look variable.
+        {"CBR with damaged headers", DamagedCbr(10000), 260},
     };
     TempFolder dir;
     for (const auto& c : cases) {
@@ -152,6 +164,18 @@ TEST(Mp3InfoHeader, DurationFromTrueFrameFacts) {
         ASSERT_TRUE(info.ReadHeader());
         EXPECT_EQ(info.GetSeconds(), c.seconds);
     }
+}
+
+// A stream whose bit rate varies, without a VBR header: 2 s of silence in the smallest
+// frames, then 30 s of a tone (1226 frames, 32.03 s). At the first frame's 32 kbit/s it
+// would last 38 s; measured across the file it comes within two seconds.
+TEST(Mp3InfoHeader, VbrWithoutAVbrHeaderIsMeasuredAcrossTheFile) {
+    CMp3Info info;
+    ASSERT_TRUE(info.Open(
+        std::string(MELODECK_FIXTURES) + "/mp3/vbr-no-header-2s-silence-30s-tone-44100.mp3", true));
+    ASSERT_TRUE(info.ReadHeader());
+    EXPECT_EQ(info.GetBitrate(), "32kbps"); // the first frame's, as shown
+    EXPECT_NEAR(info.GetSeconds(), 1226 * 1152 / 44100.0, 2.0);
 }
 
 std::vector<std::string> SplitCsv(const std::string& line) {

@@ -19,7 +19,8 @@ static int Decode(int argc, char** argv) {
         // Blocks of 1/15 s of 16-bit stereo, as the player queues them.
         std::vector<char> block((rate ? rate : 44100) / 15 * 4);
         while (decoder->m_bEndOfStream.load() == 0) {
-            decoder->FillBuffer(block.data(), unsigned(block.size()));
+            for (unsigned got = 0; got < block.size();)
+                got += decoder->FillBuffer(block.data() + got, unsigned(block.size()) - got);
             if (std::fwrite(block.data(), 1, block.size(), stdout) != block.size())
                 return 1; // reader went away
         }

@@ -35,8 +35,9 @@ int Mplay(int argc, char** argv) {
             std::printf("position=%.3f duration=%.3f running=%d\n", position, duration,
                         player->IsRunning() ? 1 : 0);
             std::fflush(stdout);
-            double end = limit >= 0.0 ? limit : duration;
-            if ((known || limit >= 0.0) && position >= end)
+            // Whichever comes first: the limit, or the end of the stream (where the position
+            // stays at the duration).
+            if ((known && position >= duration) || (limit >= 0.0 && position >= limit))
                 break;
         }
         player->Stop();
@@ -50,7 +51,7 @@ int Mplay(int argc, char** argv) {
 } // namespace
 
 MDPROBE_COMMAND(mplay, "mplay",
-                "FILE [SECONDS] [VOLUME]: play through the media graph, "
-                "printing position=P duration=D running=0|1 every 200 ms, "
+                "FILE [SECONDS] [VOLUME]: play through the media graph until the end or "
+                "SECONDS, printing position=P duration=D running=0|1 every 200 ms, "
                 "then render=0|1",
                 Mplay);

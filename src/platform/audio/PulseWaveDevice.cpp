@@ -13,6 +13,8 @@
 // offset of the stream), and *played* once the stream's playback position has passed that end. The
 // position comes from libpulse's interpolated clock, checked by a timer that is armed for the
 // moment the oldest buffer should end; an underflow means everything sent has been played.
+// When the stream or the connection fails, every buffer still queued is handed back at once,
+// marked failed, and the device takes no more.
 #include "platform/audio/WaveDevice.h"
 
 #include <pulse/pulseaudio.h>
@@ -91,6 +93,7 @@ class PulseWaveDevice final : public WaveDevice {
     void Retire(uint64_t played); // done calls for every buffer played up to `played`
     void CheckPlayed();           // reads the clock, retires, re-arms the timer
     void CopyScaled(char* dst, const char* src, size_t bytes) const;
+    void FailIfGone(); // hands every queued buffer back once the stream or server is gone
     bool WaitUntil(bool (*ready)(PulseWaveDevice*));
 
     using Guard = std::lock_guard<std::mutex>;
@@ -118,6 +121,8 @@ class PulseWaveDevice final : public WaveDevice {
     uint64_t m_written = 0;  // bytes written to the server since the stream began
     uint64_t m_drained = 0;  // at the last underflow everything up to here had been played
     bool m_needTrigger = false;
+    bool m_running = false; // Start succeeded: a failure from now on is reported
+    bool m_failed = false;  // the stream or the connection failed; nothing more is taken
 };
 
 PulseWaveDevice::~PulseWaveDevice() {
@@ -152,11 +157,35 @@ PulseWaveDevice::~PulseWaveDevice() {
 }
 
 void PulseWaveDevice::OnContextState(pa_context*, void* self) {
-    pa_threaded_mainloop_signal(static_cast<PulseWaveDevice*>(self)->m_loop, 0);
+    auto* d = static_cast<PulseWaveDevice*>(self);
+    d->FailIfGone();
+    pa_threaded_mainloop_signal(d->m_loop, 0);
 }
 
 void PulseWaveDevice::OnStreamState(pa_stream*, void* self) {
-    pa_threaded_mainloop_signal(static_cast<PulseWaveDevice*>(self)->m_loop, 0);
+    auto* d = static_cast<PulseWaveDevice*>(self);
+    d->FailIfGone();
+    pa_threaded_mainloop_signal(d->m_loop, 0);
+}
+
+void PulseWaveDevice::FailIfGone() {
+    Guard guard(m_state);
+    if (!m_running || m_failed)
+        return;
+    const bool gone = !PA_CONTEXT_IS_GOOD(pa_context_get_state(m_ctx)) ||
+                      !PA_STREAM_IS_GOOD(pa_stream_get_state(m_stream));
+    if (!gone)
+        return;
+    m_failed = true;
+    pa_context_rttime_restart(m_ctx, m_timer, PA_USEC_INVALID);
+    while (m_head < m_tail) {
+        WaveBuffer* b = At(m_head).buffer;
+        ++m_head;
+        b->failed = true;
+        m_done(m_context, b);
+    }
+    m_sendIndex = m_tail;
+    m_sendOffset = 0;
 }
 
 void PulseWaveDevice::OnWritable(pa_stream*, size_t, void* self) {
@@ -275,6 +304,7 @@ bool PulseWaveDevice::Start(const WaveFormat& format, uint32_t latencyBytes) {
         if (ok && (m_queued = api->defer_new(api, OnQueued, this)))
             api->defer_enable(m_queued, 0);
         started = ok && m_timer && m_queued;
+        m_running = started;
         // Whatever the server asked for while the stream was being connected.
         if (started)
             Send();
@@ -290,8 +320,10 @@ bool PulseWaveDevice::Write(WaveBuffer* buffer) {
     bool ok = false;
     {
         Guard guard(m_state);
-        ok = Count() < kQueue && m_stream && pa_stream_get_state(m_stream) == PA_STREAM_READY;
+        ok = !m_failed && Count() < kQueue && m_stream &&
+             pa_stream_get_state(m_stream) == PA_STREAM_READY;
         if (ok) {
+            buffer->failed = false;
             m_queue[m_tail % kQueue] = Entry{buffer, 0};
             ++m_tail;
             // The copy to the server happens on the loop's thread: the caller (a feeder at

@@ -14,13 +14,22 @@
 //                                 for the server. The device reads buffer->data until it
 //                                 calls done for it, so the owner must neither change nor
 //                                 free the data before then. Returns false when the device
-//                                 cannot take the buffer (done will then not be called).
+//                                 cannot take the buffer (done will then not be called),
+//                                 which includes every call once the device has failed.
 //   done(context, buffer)         called once per written buffer, in order, on the device's
-//                                 own thread, once the server has played the buffer out.
+//                                 own thread, once the server has played the buffer out,
+//                                 with buffer->failed false.
 //                                 It may only signal (set a flag, notify a condition
 //                                 variable): it must not block, must not call back into the
 //                                 device and must not take a lock that is held around a call
 //                                 into the device.
+//   failure                       when the stream fails or the connection to the server
+//                                 drops (the server ended or was killed), the device fails
+//                                 for good: done is called at once, in order, for every
+//                                 buffer it still holds, with buffer->failed true (those
+//                                 buffers were not played, or not to the end), and Write
+//                                 refuses every later buffer. The owner learns of the
+//                                 failure from the first such done call or refused Write.
 //   SetVolume(v) / GetVolume(&v)  any thread, never block. v holds the left volume in its
 //                                 low 16 bits and the right volume in its high 16 bits,
 //                                 0..65535 each. The volume scales a copy of the samples on
@@ -51,6 +60,7 @@ struct WaveBuffer {
     const char* data = nullptr;
     uint32_t length = 0;
     void* user = nullptr; // the owner's back pointer; the device never reads it
+    bool failed = false;  // set by the device when it hands the buffer back unplayed
 };
 
 class WaveDevice {

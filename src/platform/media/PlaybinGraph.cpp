@@ -1,6 +1,6 @@
 // The media graph over GStreamer's playbin: audio to the desktop's sound server
 // (pulsesink), never a video window, MIDI through fluidsynth with the General MIDI sound
-// font at its installed path.
+// font at its installed path and a gain that plays it as loud as other music.
 //
 // Threads: the interface is called on the user-interface thread. Bus messages are handled
 // synchronously on the streaming threads that post them (nothing queues up on the bus, and no
@@ -24,16 +24,21 @@ const char* const kSoundFonts[] = {"/usr/share/sounds/sf2/FluidR3_GM.sf2",
 // give up on a graph that has posted nothing for a while.
 constexpr int kRenderTimeoutMs = 10000;
 constexpr int kQuietTimeoutMs = 2500;
+// The synthesizer's master gain. The library's 0.2 plays a piano line at velocity 100 near
+// -38 dBFS RMS, some 30 dB below other music; 0.6 brings it to about -28 dBFS and leaves a
+// dense tutti (23 notes of nine instruments at velocity 80) below -2 dBFS at its peaks.
+constexpr double kSynthGain = 0.6;
 constexpr guint kPlayFlagAudio = 0x2;
 constexpr guint kPlayFlagSoftVolume = 0x10;
 
 std::atomic<int32_t> g_liveGraphs{0};
 
-// Gives every fluidsynth decoder playbin creates the installed sound font.
+// Gives every fluidsynth decoder playbin creates the installed sound font and our gain.
 void OnElementSetup(GstElement*, GstElement* element, gpointer) {
     GstElementFactory* factory = gst_element_get_factory(element);
     if (!factory || std::strcmp(gst_plugin_feature_get_name(factory), "fluiddec") != 0)
         return;
+    g_object_set(element, "synth-gain", kSynthGain, nullptr);
     for (const char* font : kSoundFonts) {
         if (g_file_test(font, G_FILE_TEST_IS_REGULAR)) {
             g_object_set(element, "soundfont", font, nullptr);
