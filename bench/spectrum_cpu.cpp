@@ -6,6 +6,7 @@
 #include "spectrum/SpectrumView.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
@@ -27,6 +28,7 @@ static double CpuSeconds() {
 int main(int argc, char** argv) {
     const bool idle = argc > 1 && std::strcmp(argv[1], "idle") == 0;
     const int seconds = argc > 2 ? std::atoi(argv[2]) : 10;
+    UseSmallUploads(); // as the program does
     QApplication app(argc, argv);
     CWnd top;
     top.CreateEx(0, nullptr, "spectrum", WS_POPUP, CRect(100, 100, 462, 286), nullptr, 0);
@@ -46,10 +48,11 @@ int main(int argc, char** argv) {
     if (!idle)
         view.SetDecoder(dec.get());
 
-    // Settle first, then measure.
-    const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-    while (std::chrono::steady_clock::now() < settle)
-        app.processEvents(QEventLoop::WaitForMoreEvents, 50);
+    // Settle first (in the event loop, which waits for events: processEvents with a time
+    // limit would spin), then measure.
+    QEventLoop settle;
+    QTimer::singleShot(1000, &settle, &QEventLoop::quit);
+    settle.exec();
     const double cpu0 = CpuSeconds();
     const auto wall0 = std::chrono::steady_clock::now();
     bool animating = false;

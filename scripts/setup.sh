@@ -22,6 +22,8 @@ PACKAGES=(
   fonts-arphic-uming fonts-wqy-zenhei fonts-bebas-neue fonts-dejavu-core
   # end-to-end and fixture tools
   xvfb xauth xdotool x11-utils imagemagick lame sox mpg123 madplay procps xxd
+  # the tray host and the window manager of the end-to-end tests; xcb for the window layer
+  trayer openbox libxcb1-dev
   # install checks: desktop entry and AppStream validators, GIO's desktop entry launcher
   desktop-file-utils appstream libglib2.0-bin
 )

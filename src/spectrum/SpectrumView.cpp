@@ -64,6 +64,8 @@ BOOL CSpectrumView::Create(LPCSTR className, LPCSTR windowName, DWORD style, con
     last[0] = 64, last[1] = 0, last[2] = 200;
 
     m_nBarArea = w - 9;
+    for (DrawnBar& d : m_drawn)
+        d = DrawnBar();
     UpdateTimer();
     return created;
 }
@@ -102,13 +104,31 @@ int CSpectrumView::DrawBar(int i) {
     const uint64_t peak =
         2 * (((uint64_t{m_Peak[i].position} / 256) * static_cast<uint64_t>(span) / 128 + 6) / 2) +
         6;
+    DrawnBar& drawn = m_drawn[i];
+    if (drawn.top == top && drawn.peak == peak)
+        return 0;
+    // Only the stripes between the old and the new top, and the old and new peak rows,
+    // change; a bar not drawn yet is drawn whole.
+    int64_t lo = kFirstRow, hi = h2;
+    if (drawn.top >= 0) {
+        lo = std::min({drawn.top, top, static_cast<int64_t>(std::min<uint64_t>(drawn.peak, h2)),
+                       static_cast<int64_t>(std::min<uint64_t>(peak, h2))});
+        hi = std::max({drawn.top, top, static_cast<int64_t>(std::min<uint64_t>(drawn.peak, h2)) + 1,
+                       static_cast<int64_t>(std::min<uint64_t>(peak, h2)) + 1});
+        lo = std::clamp<int64_t>(lo, kFirstRow, h2);
+        hi = std::clamp<int64_t>(hi, kFirstRow, h2);
+    }
+    drawn.top = top;
+    drawn.peak = peak;
+    drawn.lo = static_cast<int>(lo);
+    drawn.hi = static_cast<int>(hi);
     if (x0 < 0 || x1 <= x0)
         return 1;
 
     static const uint8_t kGreen[3] = {0, 255, 0};
     static const uint8_t kBlack[3] = {0, 0, 0};
     uint8_t* pixels = Pixels();
-    for (int r = kFirstRow; r < h2; r += 2) {
+    for (int r = static_cast<int>(lo + (lo & 1)); r < hi; r += 2) {
         const uint8_t* c = static_cast<uint64_t>(r) == peak ? kGreen
                            : r < top                        ? RampEntry(r - kFirstRow)
                                                             : kBlack;
@@ -123,13 +143,25 @@ int CSpectrumView::DrawBar(int i) {
 void CSpectrumView::DrawSpectrum(CDC* dc, BOOL force) {
     if (m_hDib.empty() || !dc)
         return;
-    bool drawn = false;
-    for (int i = 0; i < kBars; ++i)
-        drawn = DrawBar(i) == 1 || drawn;
-    if (!drawn && !force)
-        return;
     dc->SetStretchBltMode(COLORONCOLOR);
-    dc->StretchDIBits(0, 0, m_nWidth, m_nHeight, 0, 0, m_nWidth, m_nHeight, Pixels(),
+    const int area = m_nBarArea;
+    for (int i = 0; i < kBars; ++i) {
+        if (DrawBar(i) == 1 && !force) {
+            const int x0 = (area * i + 31) / 32 + 5;
+            Show(dc, x0, x0 + area / 32 - 1, m_drawn[i].lo, m_drawn[i].hi);
+        }
+    }
+    if (force)
+        Show(dc, 0, m_nWidth, 0, m_nHeight);
+}
+
+void CSpectrumView::Show(CDC* dc, int x0, int x1, int lo, int hi) {
+    x0 = std::max(x0, 0), x1 = std::min(x1, m_nWidth);
+    hi = std::min(hi, m_nHeight); // rows above the picture are never shown
+    if (x1 <= x0 || hi <= lo)
+        return;
+    // Rows count from the bottom of the buffer, the window's from its top.
+    dc->StretchDIBits(x0, m_nHeight - hi, x1 - x0, hi - lo, x0, lo, x1 - x0, hi - lo, Pixels(),
                       reinterpret_cast<const BITMAPINFO*>(m_hDib.data()), DIB_RGB_COLORS, SRCCOPY);
 }
 

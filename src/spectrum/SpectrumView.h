@@ -2,10 +2,14 @@
 // decoder that is playing.
 //
 // The view draws 32 bars of horizontal stripes into a 24-bit bottom-up pixel buffer of its
-// own and copies the buffer to the window on every tick of timer 4096 (asked for at 1 ms,
-// so it runs at the platform's fastest rate). Each tick draws, then feeds bands 0..31 of the
+// own and copies it to the window on every tick of timer 4096 (asked for at 1 ms, so it
+// runs at the platform's fastest rate). Each tick draws, then feeds bands 0..31 of the
 // decoder (value x 128 / 100) into the bars, lets every bar sink by 5 levels and every
 // peak fall with growing speed.
+//
+// A tick costs what changed: a bar whose top and peak stayed is not drawn again, a bar
+// that moved has only the stripes between its old and new top and peak rewritten, and
+// only those rows of those bars are copied to the window (and so to the screen).
 //
 // Nothing is spent on what does not change: the timer runs only while the window is visible
 // on screen and there is something to animate (a decoder is set, or a bar or peak is still
@@ -50,9 +54,11 @@ class CSpectrumView : public CWnd {
     void SetDecoder(CMp3Decoder* decoder);
     CMp3Decoder* GetDecoder() const { return m_pDecoder; }
 
-    // Draws all bars into the buffer and copies it to `dc` when a bar was drawn or `force`.
+    // Draws the bars into the buffer and copies to `dc` what changed, or, with `force`,
+    // the whole buffer.
     void DrawSpectrum(CDC* dc, BOOL force);
-    // Draws bar i into the buffer; 1 when it drew, 0 for a bad index or without a buffer.
+    // Draws bar i into the buffer; 1 when its pixels changed, 0 when they are as drawn
+    // before, for a bad index or without a buffer.
     int DrawBar(int i);
     // Raises bar i to v and its peak with it.
     void FeedLevel(int i, int v);
@@ -79,6 +85,16 @@ class CSpectrumView : public CWnd {
     void UpdateTimer();
     uint8_t* Pixels() { return m_hDib.data() + sizeof(BITMAPINFOHEADER); }
     const uint8_t* RampEntry(int k) const;
+    // Copies rows [lo, hi) (counted from the bottom) of columns [x0, x1) to the window.
+    void Show(CDC* dc, int x0, int x1, int lo, int hi);
+
+    // What the buffer holds for each bar, and the rows its last DrawBar rewrote.
+    struct DrawnBar {
+        int64_t top = -1;  // -1: not drawn since the buffer was made
+        uint64_t peak = 0; // peak row
+        int lo = 0, hi = 0;
+    };
+    DrawnBar m_drawn[kBars];
 
     int m_nBarArea = 0;
     int m_nLevel[kBars] = {};

@@ -155,6 +155,11 @@ void CDC::AttachWindow(CWnd* wnd) {
     m_pWnd = wnd;
 }
 
+void CDC::Touch(int x, int y, int w, int h) {
+    if (!m_memory && m_pWnd && w > 0 && h > 0)
+        m_touched |= QRect(x, y, w, h);
+}
+
 QImage* CDC::SurfaceOf(CWnd* wnd) const {
     return wnd ? wnd->Surface() : nullptr;
 }
@@ -240,6 +245,7 @@ int CDC::SetStretchBltMode(int mode) {
 BOOL CDC::BitBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, DWORD rop) {
     if (rop != SRCCOPY && rop != SRCAND && rop != SRCPAINT && rop != SRCINVERT)
         return FALSE;
+    Touch(x, y, w, h);
     QImage* dst = Target();
     QImage* sImg = src ? src->Target() : nullptr;
     if (!dst || !sImg)
@@ -299,6 +305,7 @@ int CDC::StretchDIBits(int xDst, int yDst, int wDst, int hDst, int xSrc, int ySr
     QImage* dst = Target();
     if (!dst || !bits || !info || usage != DIB_RGB_COLORS || rop != SRCCOPY)
         return 0;
+    Touch(xDst, yDst, wDst, hDst);
     const BITMAPINFOHEADER& bh = info->bmiHeader;
     if (bh.biSize < 40 || bh.biBitCount != 24 || bh.biCompression != BI_RGB || bh.biWidth <= 0 ||
         bh.biHeight == 0 || wDst <= 0 || hDst <= 0 || wSrc <= 0 || hSrc <= 0)
@@ -351,6 +358,7 @@ void CDC::FillSolidRect(const RECT* rc, COLORREF c) {
     if (!rc)
         return;
     SetBkColor(c);
+    Touch(rc->left, rc->top, rc->right - rc->left, rc->bottom - rc->top);
     if (QImage* dst = Target())
         FillRect(*dst, rc->left, rc->top, rc->right, rc->bottom, c);
 }
@@ -364,6 +372,7 @@ void CDC::DrawFocusRect(const RECT* rc) {
     QImage* dst = Target();
     if (!rc || !dst || rc->right <= rc->left || rc->bottom <= rc->top)
         return;
+    Touch(rc->left, rc->top, rc->right - rc->left, rc->bottom - rc->top);
     const bool mono = dst->format() == QImage::Format_Mono;
     auto invert = [&](int x, int y) {
         if (x < 0 || y < 0 || x >= dst->width() || y >= dst->height() || ((x + y) & 1))
@@ -399,6 +408,7 @@ COLORREF CDC::SetPixel(int x, int y, COLORREF c) {
     QImage* t = Target();
     if (!t || x < 0 || y < 0 || x >= t->width() || y >= t->height())
         return CLR_INVALID;
+    Touch(x, y, 1, 1);
     if (t->format() == QImage::Format_Mono)
         SetMonoBit(*t, x, y, ColourToBit(c));
     else
@@ -418,6 +428,7 @@ BOOL CDC::LineTo(int x, int y) {
     QImage* dst = Target();
     if (!dst || !m_pen || m_pen->m_style == PS_NULL)
         return TRUE;
+    Touch(0, 0, dst->width(), dst->height());
     // Bresenham from the current position, leaving out the end point.
     int x0 = from.x, y0 = from.y;
     const int dx = std::abs(x - x0), sx = x0 < x ? 1 : -1;
@@ -473,6 +484,7 @@ int CDC::DrawText(const std::string& text, RECT* rc, UINT format) {
     QImage* dst = Target();
     if (!dst || dst->format() == QImage::Format_Mono)
         return total;
+    Touch(0, 0, dst->width(), dst->height());
     int y = rc->top;
     if (format & DT_SINGLELINE) {
         if (format & DT_VCENTER)
@@ -503,6 +515,7 @@ BOOL CDC::TextOut(int x, int y, const std::string& text) {
     QImage* dst = Target();
     if (!dst || dst->format() == QImage::Format_Mono)
         return FALSE;
+    Touch(0, 0, dst->width(), dst->height());
     const QFont& font = m_font ? m_font->GetQFont() : DefaultGuiFont().GetQFont();
     const QFontMetrics fm(font);
     const QString s = QString::fromUtf8(text.data(), static_cast<int>(text.size()));
@@ -551,6 +564,6 @@ CClientDC::CClientDC(CWnd* wnd) {
 }
 
 CClientDC::~CClientDC() {
-    if (m_pWnd)
-        m_pWnd->SurfaceDrawn();
+    if (m_pWnd && !m_touched.isEmpty())
+        m_pWnd->SurfaceDrawn(m_touched);
 }

@@ -39,6 +39,7 @@
 #include "platform/ui/GdiObjects.h"
 #include "platform/ui/WinTypes.h"
 
+#include <QRect>
 #include <string>
 
 class CWnd;
@@ -134,9 +135,13 @@ class CDC {
     // A DC on a window's pixels (used by CPaintDC and CClientDC).
     void AttachWindow(CWnd* wnd);
     CWnd* m_pWnd = nullptr;
+    // The box around what this DC drew on a window's pixels (text and lines count as the
+    // whole window): one rectangle goes to the screen, however many pieces were drawn.
+    QRect m_touched;
 
   private:
     QImage* SurfaceOf(CWnd* wnd) const;
+    void Touch(int x, int y, int w, int h);
     void BeginText(QPainter& p) const;
 
     HBITMAP m_hBitmap = nullptr; // selected bitmap (memory DCs)
@@ -159,7 +164,8 @@ class CPaintDC : public CDC {
     ~CPaintDC() override;
 };
 
-// A DC on a window's pixels outside its paint handler; what it draws is shown at once.
+// A DC on a window's pixels outside its paint handler; what it draws is shown at once, and
+// only that: the pixels it did not touch are not sent to the screen again.
 class CClientDC : public CDC {
   public:
     explicit CClientDC(CWnd* wnd);

@@ -190,6 +190,12 @@ constexpr DWORD TBS_NOTICKS = 0x10;
 // ---- ShowWindow ----------------------------------------------------------------------------
 constexpr int SW_HIDE = 0;
 constexpr int SW_SHOW = 5;
+constexpr int SW_MINIMIZE = 6;
+constexpr int SW_RESTORE = 9;
+
+// ---- WM_SIZE kinds -------------------------------------------------------------------------
+constexpr UINT SIZE_RESTORED = 0;
+constexpr UINT SIZE_MINIMIZED = 1;
 
 // ---- WM_ACTIVATE states ------------------------------------------------------------------
 constexpr UINT WA_INACTIVE = 0;

@@ -12,8 +12,10 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
 #include <algorithm>
 #include <unordered_map>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -305,9 +307,17 @@ BOOL CWnd::ShowWindow(int cmd) {
     BOOL was = !m_hWnd->isHidden();
     if (cmd == SW_HIDE)
         m_hWnd->hide();
+    else if (cmd == SW_MINIMIZE && m_hWnd->isWindow())
+        m_hWnd->showMinimized();
+    else if (cmd == SW_RESTORE && m_hWnd->isWindow())
+        m_hWnd->showNormal();
     else
         m_hWnd->show();
     return was;
+}
+
+BOOL CWnd::IsIconic() const {
+    return m_hWnd && m_hWnd->isWindow() && m_hWnd->isMinimized();
 }
 
 BOOL CWnd::IsWindowVisible() const {
@@ -511,6 +521,11 @@ void CWnd::RefreshFromParent() {
 void CWnd::SurfaceDrawn() {
     if (m_hWnd)
         m_hWnd->update();
+}
+
+void CWnd::SurfaceDrawn(const QRect& rect) {
+    if (m_hWnd)
+        m_hWnd->update(rect);
 }
 
 void CWnd::DispatchPaint() {
@@ -724,6 +739,17 @@ void SetWindowAlpha(CWnd* wnd, int alpha) {
     wnd->m_alpha = alpha;
     QWidget* top = wnd->GetSafeHwnd()->window();
     top->setWindowOpacity(alpha / 255.0);
+    // The window system hears of the change now, not whenever something next happens to
+    // send it: an idle window would otherwise keep its old opacity.
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>())
+            if (xcb_connection_t* c = x11->connection())
+                xcb_flush(c);
+}
+
+void UseSmallUploads() {
+    if (qEnvironmentVariableIsEmpty("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
 }
 
 void PumpWaitingMessages() {

@@ -39,6 +39,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
+#include <QRect>
 #include <functional>
 #include <map>
 #include <memory>
@@ -124,8 +125,11 @@ class CWnd {
     CFont* GetFont() const;
 
     // ---- placement -----------------------------------------------------------------------
+    // SW_HIDE, SW_SHOW, SW_MINIMIZE (iconified by the window manager; without one the
+    // window stays as it is), SW_RESTORE.
     BOOL ShowWindow(int cmd);
     BOOL IsWindowVisible() const;
+    BOOL IsIconic() const;
     void MoveWindow(int x, int y, int w, int h, BOOL repaint = TRUE);
     void MoveWindow(const RECT& rc, BOOL repaint = TRUE);
     BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags);
@@ -149,8 +153,10 @@ class CWnd {
     int ReleaseDC(CDC* dc);
     // The window's pixels (created on first use); null without a widget.
     QImage* Surface();
-    // Called by DCs outside the paint handler: shows what was drawn.
+    // Called by DCs outside the paint handler: shows what was drawn (all of the window, or
+    // the rectangle given).
     void SurfaceDrawn();
+    void SurfaceDrawn(const QRect& rect);
     // Puts the parent's current pixels under the window back into its surface (for
     // windows that draw over what is behind them).
     void RefreshFromParent();
@@ -221,6 +227,8 @@ class CWnd {
     // WM_ACTIVATE: the top-level window became active (WA_ACTIVE) or inactive (WA_INACTIVE);
     // heard by the window and each of its visible child windows.
     virtual void OnActivate(UINT, CWnd*, BOOL) {}
+    // WM_SIZE: also when a top-level window is minimised (SIZE_MINIMIZED) or restored
+    // from that (SIZE_RESTORED).
     virtual void OnSize(UINT, int, int) {}
     virtual void OnMove(int, int) {}
     // The window became visible or hidden (also when its top-level window did).
@@ -279,6 +287,13 @@ class CWnd {
 // Makes `wnd` a layered window with opacity alpha (0 transparent .. 255 opaque). Without a
 // compositor the window stays opaque.
 void SetWindowAlpha(CWnd* wnd, int alpha);
+
+// Call before the application object exists. Pictures go to the X server as plain image
+// requests holding only the pixels that changed, instead of through shared memory, whose
+// every upload the server answers with an event that wakes the program twice: the windows
+// redraw a few pixels at a time (the spectrum view 66 times a second), so this halves the
+// system calls and thread wake-ups of an animating window.
+void UseSmallUploads();
 
 // Handles every message queued so far (posted messages, input, paints), then returns.
 void PumpWaitingMessages();

@@ -7,10 +7,12 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTimerEvent>
 #include <QUrl>
 #include <QWheelEvent>
+#include <QWindowStateChangeEvent>
 
 UINT QtKeyToVk(int k) {
     if (k >= Qt::Key_A && k <= Qt::Key_Z)
@@ -141,13 +143,16 @@ bool WndWidget::event(QEvent* e) {
     return r;
 }
 
-void WndWidget::paintEvent(QPaintEvent*) {
+void WndWidget::paintEvent(QPaintEvent* e) {
     if (!m_owner)
         return;
     m_owner->DispatchPaint();
     if (QImage* s = m_owner->Surface()) {
+        // Only the part asked for goes to the screen: a window that changed a few pixels
+        // does not upload all of them again.
         QPainter p(this);
-        p.drawImage(0, 0, *s);
+        for (const QRect& r : e->region())
+            p.drawImage(r.topLeft(), *s, r);
     }
 }
 
@@ -275,6 +280,11 @@ void WndWidget::moveEvent(QMoveEvent*) {
 void WndWidget::changeEvent(QEvent* e) {
     if (m_owner && e->type() == QEvent::EnabledChange)
         m_owner->OnEnable(isEnabled());
+    if (m_owner && e->type() == QEvent::WindowStateChange && isWindow()) {
+        const bool was = static_cast<QWindowStateChangeEvent*>(e)->oldState() & Qt::WindowMinimized;
+        if (was != isMinimized())
+            m_owner->OnSize(isMinimized() ? SIZE_MINIMIZED : SIZE_RESTORED, width(), height());
+    }
     QWidget::changeEvent(e);
 }
 

@@ -1,0 +1,116 @@
+#include "app/PlayerApp.h"
+
+#include "app/AboutDlg.h"
+#include "app/CommandLine.h"
+#include "app/PlayerDlg.h"
+#include "app/SingleInstance.h"
+#include "platform/media/MediaGraph.h"
+#include "platform/ui/Wnd.h"
+#include "playlist/Globals.h"
+
+#include <QApplication>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr const char* kName = "Melodeck"; // lock, window title and tray tip
+
+// While the application object opens the display, Qt's complaints are held back: when it
+// cannot, the platform plugin ends the process with a fatal message (an abort and a core
+// file); we say it in one line and end with status 1 instead.
+std::vector<std::string>* g_held = nullptr;
+
+void HoldMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg) {
+        const QByteArray display = qgetenv("DISPLAY");
+        std::fprintf(stderr,
+                     "melodeck: cannot open the display%s%s%s; start it in a desktop "
+                     "session or under Xvfb\n",
+                     display.isEmpty() ? " (DISPLAY is not set" : " (DISPLAY=", display.constData(),
+                     ")");
+        std::fflush(stderr);
+        _exit(1);
+    }
+    if (g_held)
+        g_held->push_back(qFormatLogMessage(type, context, text).toStdString());
+}
+
+} // namespace
+
+std::string CurrentDirectory() {
+    std::vector<char> buf(4096);
+    while (!getcwd(buf.data(), buf.size())) {
+        if (errno != ERANGE)
+            return std::string();
+        buf.resize(buf.size() * 2);
+    }
+    return buf.data();
+}
+
+int CPlayerApp::Run(int argc, char** argv) {
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const CommandLine cl = ParseCommandLine(args, CurrentDirectory());
+    switch (cl.action) {
+    case CommandLine::kHelp:
+        std::fputs(UsageText().c_str(), stdout);
+        return 0;
+    case CommandLine::kVersion:
+        std::fputs(VersionText().c_str(), stdout);
+        return 0;
+    case CommandLine::kError:
+        std::fprintf(stderr, "melodeck: %s\n%s", cl.error.c_str(), UsageText().c_str());
+        return 2;
+    case CommandLine::kRun:
+        break;
+    }
+    return InitInstance(cl.files);
+}
+
+int CPlayerApp::InitInstance(const std::vector<std::string>& files) {
+    // One instance per user: a second start ends here, silently.
+    CSingleInstance lock;
+    if (lock.Acquire(kName) == CSingleInstance::kAlreadyRunning)
+        return 0;
+
+    // Top-level windows are placed exactly only on X11 (XWayland under Wayland).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    UseSmallUploads();
+    // Qt is given the program's name only: no argument of ours is a Qt option.
+    static int qtArgc = 1;
+    static char qtName[] = "melodeck";
+    static char* qtArgv[] = {qtName, nullptr};
+    std::vector<std::string> held;
+    g_held = &held;
+    const QtMessageHandler previous = qInstallMessageHandler(HoldMessages);
+    auto app = std::make_unique<QApplication>(qtArgc, qtArgv);
+    qInstallMessageHandler(previous);
+    g_held = nullptr;
+    for (const std::string& line : held)
+        std::fprintf(stderr, "%s\n", line.c_str());
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    media::MediaStartup(); // in place of COM: the media framework for non-MP3 tracks
+    g_strBaseDir = CurrentDirectory();
+    if (g_strBaseDir.empty())
+        g_strBaseDir = ".";
+    g_bInfoDlgOpen = 0;
+    {
+        CPlayerDlg dlg;
+        dlg.SetCommandLineFiles(files);
+        dlg.DoModal();
+    } // the engine is stopped and gone before the media framework ends
+    ExitInstance();
+    app.reset();
+    return 0;
+}
+
+void CPlayerApp::ExitInstance() {
+    CAboutDlg::CloseAll();
+    media::MediaShutdown();
+}

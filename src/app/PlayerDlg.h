@@ -1,0 +1,200 @@
+// CPlayerDlg (template 102): the main window. A borderless 362 x 186 window that looks
+// entirely like its skin: background 129, the skin buttons and sliders, the elapsed time
+// in large red figures and the spectrum view in the display panel. It creates the playlist
+// window below itself, runs the player (which engine plays what, when, in which order),
+// owns the tray icon and menu 157, and ends the program with its fade-out.
+//
+// The code is split along its seams:
+//   PlayerDlg.cpp        creation, initialisation, layout, painting, fades, dragging
+//   PlayerTransport.cpp  play, stop, next, previous, the one-second poll, the sliders,
+//                        dropped files and the command line
+//   PlayerTray.cpp       the tray icon, menu 157, always on top, the playlist toggle,
+//                        minimise, exit and about
+//
+// Every command is a plain method and also a WM_COMMAND with its id (res/ResourceIds.h),
+// and the state the commands change is readable, for whatever drives the player from
+// outside. Only the user-interface thread touches it.
+#pragma once
+
+#include "app/TransportRules.h"
+#include "platform/ui/Platform.h"
+#include "platform/ui/TrayIcon.h"
+#include "skin/SkinButton.h"
+#include "skin/SkinSlider.h"
+#include "spectrum/SpectrumView.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CMediaPlayer;
+class CMp3Player;
+class CPlayListDlg;
+class CPlayListBox;
+
+class CPlayerDlg : public CDialog {
+  public:
+    static constexpr UINT_PTR kPollTimer = 0;
+    static constexpr UINT_PTR kFadeInTimer = 1;
+    static constexpr UINT_PTR kFadeOutTimer = 2;
+    static constexpr UINT kPollMs = 1000;
+    static constexpr UINT kFadeMs = 20;
+    static constexpr int kWidth = 362, kHeight = 186;
+    static constexpr int kFadeInOpacity = 230;
+
+    CPlayerDlg();
+    ~CPlayerDlg() override;
+
+    // The tracks named on the command line, added once the window is initialised (the
+    // first one plays). Set before DoModal.
+    void SetCommandLineFiles(std::vector<std::string> files) { m_commandLine = std::move(files); }
+
+    // ---- commands (also WM_COMMAND with their ids) -----------------------------------------
+    void OnPlay();              // 1007, WM_PLAYLIST_PLAY
+    void OnStop();              // 1008
+    void OnNext();              // 1002
+    void OnPrev();              // 1006
+    void SetPlayMode(int mode); // 32777 (0), 32776 (1), 32775 (2)
+    void OnTopMost();           // 32787
+    void OnShowPlayList();      // 32793
+    void OnMinimize();          // 1004
+    void OnExit();              // 1000
+    void OnAbout();             // 32788
+    // The volume as the volume slider would set it (clamped to the slider's range).
+    void SetVolume(int position);
+    // The seek slider's position 0..1000, as dragging it would (framework tracks only).
+    void Seek(int position);
+    // Adds files as a drop on the window does; list files are loaded as lists.
+    void AddFiles(const std::vector<std::string>& paths);
+
+    // ---- state ----------------------------------------------------------------------------
+    bool IsPlaying() const;
+    int GetCurrentIndex() const;
+    std::string GetCurrentFile() const;
+    int GetPlayMode() const;
+    int GetTopMost() const { return m_nTopMost; }
+    bool IsPlayListShown() const { return m_bShowPlayList == 1; }
+    int GetVolume() const { return m_sldVolume.GetPos(); }
+    int GetVolumeMin() const { return m_sldVolume.GetRangeMin(); }
+    int GetVolumeMax() const { return m_sldVolume.GetRangeMax(); }
+    int GetSeekPos() const { return m_sldSeek.GetPos(); }
+    const std::string& GetTimeText() const { return m_strTime; }
+    // Which engine plays now: none, the MP3 engine or the media framework.
+    enum Engine { kNoEngine, kMp3Engine, kMediaEngine };
+    Engine GetEngine() const;
+    // Failed starts in a row so far.
+    int GetFailedStarts() const { return m_failedStarts.Count(); }
+    CPlayListDlg* GetPlayListDlg() const { return m_pPlayListDlg; }
+    CPlayListBox* GetListBox() const;
+    const CSpectrumView& GetSpectrum() const { return m_spectrum; }
+    int GetFadeStep() const { return m_nFadeStep; }
+
+    // Steps 2 to 7 of showing menu 157 (load, toolbar icons, the three kinds of marks) into
+    // `menu`, for the three places it opens from.
+    enum MenuSource { kFromMenuButton, kFromRightClick, kFromTray };
+    void PrepareMainMenu(CMenuKit& menu, MenuSource source) const;
+
+  protected:
+    // PlayerDlg.cpp
+    int OnCreate() override;
+    BOOL OnInitDialog() override;
+    void DoDataExchange() override;
+    void OnPaint() override;
+    void OnLButtonDown(UINT flags, CPoint p) override;
+    void OnTimer(UINT_PTR id) override;
+    void OnActivate(UINT state, CWnd* other, BOOL minimized) override;
+    void OnSize(UINT type, int cx, int cy) override;
+    // Enter and Escape never close the main window.
+    void OnOK() override {}
+    void OnCancel() override {}
+    // PlayerTransport.cpp
+    void OnDropFiles(HDROP drop) override;
+    // PlayerTray.cpp
+    void OnRButtonDown(UINT flags, CPoint p) override;
+
+  private:
+    // PlayerDlg.cpp
+    void MapCommands();
+    void LayoutSkinControls();
+    void PlaceWindow();
+    void CreatePlayListWindow();
+    void CreateSpectrumView();
+    void DrawBackground(CDC& dc);
+    void DrawTimeText(CDC& dc);
+    void FadeIn();
+    void FadeOut();
+
+    // PlayerTransport.cpp
+    void StartPlayback();
+    bool StartMp3();
+    bool StartMedia();
+    void DestroyMp3Player();
+    void DestroyMediaPlayer();
+    void DestroyEngines();
+    void Step(bool forward);
+    void GoToRow(int row);
+    void Poll();
+    bool TrackEnded();
+    void UpdateTimeText();
+    void ResetDisplay();
+    LRESULT OnSliderMoving(WPARAM id, LPARAM);
+    LRESULT OnPlayListPlay(WPARAM, LPARAM);
+    LRESULT OnPlayingItemMoved(WPARAM, LPARAM);
+    void AddCommandLine();
+    int AddPath(const std::string& path);
+
+    // PlayerTray.cpp
+    void AddTrayIcon();
+    void RemoveTrayIcon();
+    LRESULT OnTrayNotify(WPARAM, LPARAM lParam);
+    void ShowMainMenu(MenuSource source, CPoint at);
+    void OnMenuButton();
+    void ToggleFromTray();
+    void ShowAgain(CWnd* wnd);
+    void OnModeRepeatOne() { SetPlayMode(transport::kRepeatOne); }
+    void OnModeSequential() { SetPlayMode(transport::kSequential); }
+    void OnModeRandom() { SetPlayMode(transport::kRandom); }
+    void OnEq() {}
+    void SaveSettings();
+    void EndFades();
+    void RestoreFromMinimized();
+
+    // Members, in the order the window's design lists them.
+    CMediaPlayer* m_pMediaPlayer = nullptr;
+    int m_nTopMost = 0;
+    CMenuKit m_menu;
+    NOTIFYICONDATA m_nid;
+    std::string m_strTime = "00:00";
+    CRect m_rcTime{8, 113, 98, 147};
+    CRect m_rcWindow;
+    CPlayListDlg* m_pPlayListDlg = nullptr;
+    int m_nFadeStep = 0;
+    CSkinButton m_btnList;
+    CStatic m_stcDisplay;
+    CSkinSlider m_sldVolume;
+    CSkinSlider m_sldSeek;
+    CSkinButton m_btnEQ;
+    CSkinButton m_btnStop;
+    CSkinButton m_btnPrev;
+    CSkinButton m_btnPlay;
+    CSkinButton m_btnMenu;
+    CSkinButton m_btnNext;
+    CSkinButton m_btnBox;
+    CSkinButton m_btnMin;
+    CSkinButton m_btnClose;
+    CMp3Player* m_pMp3Player = nullptr;
+    CSpectrumView m_spectrum;
+    HACCEL m_hAccel = nullptr;
+    HICON m_hIcon = nullptr;
+    int m_bShowPlayList = 1;
+
+    // Beyond the design's members.
+    std::vector<std::string> m_commandLine;
+    transport::FailedStarts m_failedStarts;
+    bool m_bStartFailed = false; // the current track's start failed: skip it at the poll
+    bool m_bTrayAdded = false;
+    bool m_bMinimized = false; // minimised by MIN where no tray exists
+    bool m_bExiting = false;
+    long long m_nWaveVolume = -1; // the MP3 output's volume the user set (-1: none yet)
+    CFont m_timeFont;
+};

@@ -1,0 +1,7 @@
+// melodeck [FILE...]: the player.
+#include "app/PlayerApp.h"
+
+int main(int argc, char** argv) {
+    CPlayerApp app;
+    return app.Run(argc, argv);
+}

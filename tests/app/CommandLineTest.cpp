@@ -1,0 +1,41 @@
+// The command line: paths in order and made absolute, the options, and "--".
+#include "app/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(CommandLine, EveryArgumentIsAPathMadeAbsoluteInOrder) {
+    const CommandLine cl =
+        ParseCommandLine({"b.mp3", "/m/a.wav", "../up/c.m3u", "sub/d e.mp3"}, "/home/u/music");
+    EXPECT_EQ(cl.action, CommandLine::kRun);
+    EXPECT_EQ(cl.files, (Args{"/home/u/music/b.mp3", "/m/a.wav", "/home/u/music/../up/c.m3u",
+                              "/home/u/music/sub/d e.mp3"}));
+    EXPECT_EQ(ParseCommandLine({"x.mp3"}, "/").files, Args{"/x.mp3"});
+    EXPECT_TRUE(ParseCommandLine({}, "/w").files.empty());
+}
+
+TEST(CommandLine, OptionsBeforeTheEndOfOptions) {
+    EXPECT_EQ(ParseCommandLine({"--help"}, "/w").action, CommandLine::kHelp);
+    EXPECT_EQ(ParseCommandLine({"a.mp3", "--version", "b.mp3"}, "/w").action,
+              CommandLine::kVersion);
+    const CommandLine bad = ParseCommandLine({"a.mp3", "--shuffle"}, "/w");
+    EXPECT_EQ(bad.action, CommandLine::kError);
+    EXPECT_NE(bad.error.find("--shuffle"), std::string::npos);
+    EXPECT_TRUE(bad.files.empty());
+    // After "--" everything is a path; a lone "-" is a path too.
+    const CommandLine after = ParseCommandLine({"--", "--help", "-x.mp3", "--"}, "/w");
+    EXPECT_EQ(after.action, CommandLine::kRun);
+    EXPECT_EQ(after.files, (Args{"/w/--help", "/w/-x.mp3", "/w/--"}));
+    EXPECT_EQ(ParseCommandLine({"-"}, "/w").files, Args{"/w/-"});
+}
+
+TEST(CommandLine, HelpAndVersionTexts) {
+    EXPECT_EQ(VersionText(), "Melodeck 0.91\n");
+    EXPECT_EQ(UsageText().rfind("Usage: melodeck [FILE...]\n", 0), 0u);
+    EXPECT_NE(UsageText().find("--version"), std::string::npos);
+}
+
+} // namespace

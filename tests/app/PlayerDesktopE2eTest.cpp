@@ -1,0 +1,253 @@
+// The real program on a desktop: a system tray (trayer) that hides and shows both windows,
+// menu 157 with its marks from the MENU button and the tray, the About windows and their
+// link, and dragging under a window manager (openbox).
+#include "PlayerHarness.h"
+
+#include "TempFolder.h"
+
+#include <QColor>
+#include <gtest/gtest.h>
+
+using namespace e2e;
+
+namespace {
+
+constexpr int kMinX = 261 + 14, kMinY = 3 + 8;
+constexpr int kMenuX = 3 + 14, kMenuY = 3 + 8;
+constexpr int kCloseX = 315 + 21, kCloseY = 3 + 8;
+
+class DesktopTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { s_display = new Display(Display::Options{true, false}); }
+    static void TearDownTestSuite() {
+        delete s_display;
+        s_display = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(s_display->Ok()) << "Xvfb or trayer did not start"; }
+    Display& X() { return *s_display; }
+
+    void ClickTray(int button = 1) {
+        // Two clicks within the double-click time are a double click, which does nothing.
+        Sleep(600);
+        const Rect t = X().TrayArea();
+        X().MoveTo(t.x + 12, t.y + 12);
+        X().Xdotool("click " + std::to_string(button));
+    }
+
+    // The process's popup menus on screen (not its windows, the About windows or the tray
+    // icon).
+    std::vector<Rect> Popups(Player& p) {
+        std::vector<Rect> menus;
+        for (const std::string& id : X().WindowsOf(p.Pid())) {
+            const Rect g = X().Geometry(id);
+            if (g.w > 60 && g.h > 40 && X().IsOverrideRedirect(id))
+                menus.push_back(g);
+        }
+        return menus;
+    }
+
+    // Rows of a menu picture whose check-mark column holds bright pixels (a mark), as
+    // fractions of the menu's height.
+    static std::vector<double> MarkRows(const QImage& menu) {
+        std::vector<double> rows;
+        bool inMark = false;
+        int start = 0;
+        for (int y = 3; y < menu.height() - 3; ++y) {
+            int bright = 0;
+            for (int x = 3; x < 26 && x < menu.width(); ++x)
+                bright += qGray(menu.pixel(x, y)) > 170;
+            if (bright > 0 && !inMark)
+                inMark = true, start = y;
+            if ((bright == 0 || y == menu.height() - 4) && inMark) {
+                inMark = false;
+                rows.push_back((start + y) / 2.0 / menu.height());
+            }
+        }
+        return rows;
+    }
+
+    // Opens the submenu with mnemonic `key` of menu 157 (opened by `open`) and returns the
+    // marks' rows in it; the menus are closed again.
+    template <class Open> std::vector<double> SubmenuMarks(Player& p, Open open, const char* key) {
+        open();
+        if (!WaitUntil([&] { return Popups(p).size() == 1; }, 5000))
+            return {-1};
+        X().Xdotool(std::string("key ") + key);
+        std::vector<Rect> menus;
+        WaitUntil([&] { return (menus = Popups(p)).size() == 2; }, 5000);
+        Sleep(200);
+        std::vector<double> marks{-1};
+        if (menus.size() == 2) {
+            const Rect sub = menus[0].h < menus[1].h ? menus[0] : menus[1];
+            marks = MarkRows(X().Screenshot(sub));
+        }
+        X().Xdotool("key Escape");
+        Sleep(100);
+        X().Xdotool("key Escape");
+        WaitUntil([&] { return Popups(p).empty(); }, 3000);
+        return marks;
+    }
+
+    static inline Display* s_display = nullptr;
+};
+
+TEST_F(DesktopTest, TrayLeftClickHidesAndShowsBothWindows) {
+    Player p(X());
+    ASSERT_TRUE(p.Start());
+    const std::string main = p.WaitForMainWindow();
+    ASSERT_FALSE(main.empty()) << p.Stderr();
+    const std::string list = p.PlaylistWindow();
+    ASSERT_TRUE(WaitUntil([&] { return X().Opacity(list) == 230; }, 5000));
+
+    ClickTray();
+    EXPECT_TRUE(WaitUntil([&] { return !X().IsViewable(main) && !X().IsViewable(list); }, 5000));
+    ClickTray();
+    EXPECT_TRUE(WaitUntil([&] { return X().IsViewable(main) && X().IsViewable(list); }, 5000));
+
+    // MIN hides to the tray; the tray brings back both, the playlist window at 230 even
+    // after it had faded out (toggled off) before.
+    p.Click(335 + 8, 170 + 7); // LIST: fades the playlist out
+    ASSERT_TRUE(WaitUntil([&] { return !X().IsViewable(list); }, 5000));
+    p.Click(kMinX, kMinY);
+    EXPECT_TRUE(WaitUntil([&] { return !X().IsViewable(main); }, 5000));
+    ClickTray();
+    EXPECT_TRUE(WaitUntil([&] { return X().IsViewable(main) && X().IsViewable(list); }, 5000));
+    EXPECT_EQ(X().Opacity(list), 230);
+    EXPECT_EQ(X().Opacity(main), 230);
+}
+
+TEST_F(DesktopTest, MenuMarksFromTheButtonAndTheTray) {
+    Player p(X(), "WndPosition:200,200\r\nTopMost:0\r\nPlayList:1\r\nPlayMode:1\r\n");
+    ASSERT_TRUE(p.Start());
+    ASSERT_FALSE(p.WaitForMainWindow().empty()) << p.Stderr();
+    Sleep(700);
+    auto button = [&] { p.Click(kMenuX, kMenuY); };
+    auto tray = [&] { ClickTray(3); };
+
+    // 播放模式(&M): sequential, the middle one of three, is marked.
+    std::vector<double> modes = SubmenuMarks(p, button, "m");
+    ASSERT_EQ(modes.size(), 1u);
+    EXPECT_GT(modes[0], 0.33);
+    EXPECT_LT(modes[0], 0.67);
+    // 查看(&V): the playlist is shown, not on top: one mark, on the playlist item.
+    std::vector<double> view = SubmenuMarks(p, button, "v");
+    ASSERT_EQ(view.size(), 1u);
+    EXPECT_LT(view[0], 0.5);
+
+    // Random through the menu, always on top through the menu.
+    button();
+    ASSERT_TRUE(WaitUntil([&] { return Popups(p).size() == 1; }, 5000));
+    X().Xdotool("key m r");
+    ASSERT_TRUE(WaitUntil([&] { return Popups(p).empty(); }, 5000));
+    button();
+    ASSERT_TRUE(WaitUntil([&] { return Popups(p).size() == 1; }, 5000));
+    X().Xdotool("key v t");
+    ASSERT_TRUE(WaitUntil([&] { return Popups(p).empty(); }, 5000));
+
+    modes = SubmenuMarks(p, button, "m");
+    ASSERT_EQ(modes.size(), 1u);
+    EXPECT_GT(modes[0], 0.67);
+    view = SubmenuMarks(p, button, "v");
+    EXPECT_EQ(view.size(), 2u);
+    // From the tray the same marks, but none on the playlist item.
+    modes = SubmenuMarks(p, tray, "m");
+    ASSERT_EQ(modes.size(), 1u);
+    EXPECT_GT(modes[0], 0.67);
+    view = SubmenuMarks(p, tray, "v");
+    ASSERT_EQ(view.size(), 1u);
+    EXPECT_GT(view[0], 0.5);
+
+    p.Click(kCloseX, kCloseY);
+    EXPECT_EQ(p.WaitForExit(5000), 0);
+    EXPECT_EQ(p.ConfigText(), "WndPosition:200,200\r\nTopMost:1\r\nPlayList:1\r\nPlayMode:2\r\n");
+}
+
+TEST_F(DesktopTest, ThreeAboutWindowsAndTheirMailLink) {
+    // A mail program that writes down what it was asked to open.
+    testsupport::TempFolder bin;
+    testsupport::WriteFile(bin / "xdg-open",
+                           "#!/bin/sh\necho \"$@\" >> " + bin.Path() + "/opened\n");
+    chmod((bin / "xdg-open").c_str(), 0755);
+    setenv("PATH", (bin.Path() + ":" + std::getenv("PATH")).c_str(), 1);
+
+    Player p(X());
+    ASSERT_TRUE(p.Start());
+    ASSERT_FALSE(p.WaitForMainWindow().empty()) << p.Stderr();
+    Sleep(700);
+    for (int i = 1; i <= 3; ++i) {
+        p.Click(kMenuX, kMenuY);
+        ASSERT_TRUE(WaitUntil([&] { return Popups(p).size() == 1; }, 5000));
+        X().Xdotool("key a");
+        EXPECT_TRUE(WaitUntil([&] { return X().WindowsNamed("^关于$").size() == size_t(i); }, 5000))
+            << i;
+    }
+    const std::vector<std::string> about = X().WindowsNamed("^关于$");
+    ASSERT_EQ(about.size(), 3u);
+    const Rect a = X().Geometry(about.back());
+    // The contact line: blue, red under the pointer, blue again once it has left.
+    const Rect label{a.x + 49, a.y + 94, 187, 13};
+    // Pixels of the text in the label's colour (anti-aliased edges count when the colour
+    // stands out clearly against the grey dialog).
+    enum Hue { kBlue, kRed };
+    auto count = [&](Hue hue) {
+        const QImage img = X().Screenshot(label);
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QColor c(img.pixel(x, y));
+                const int main = hue == kBlue ? c.blue() : c.red();
+                const int other1 = hue == kBlue ? c.red() : c.blue();
+                n += main > other1 + 60 && main > c.green() + 60;
+            }
+        return n;
+    };
+    const Hue blue = kBlue, red = kRed;
+    EXPECT_GT(count(blue), 20);
+    EXPECT_EQ(count(red), 0);
+    X().MoveTo(label.x + 20, label.y + 6);
+    X().MoveTo(label.x + 22, label.y + 6);
+    EXPECT_TRUE(WaitUntil([&] { return count(red) > 20; }, 3000));
+    X().MoveTo(a.x + 5, a.y + 5);
+    EXPECT_TRUE(WaitUntil([&] { return count(blue) > 20 && count(red) == 0; }, 3000));
+
+    X().MoveTo(label.x + 20, label.y + 6);
+    X().Xdotool("click 1");
+    EXPECT_TRUE(WaitUntil(
+        [&] { return testsupport::ReadFile(bin / "opened") == "mailto:mdk@example.com\n"; }, 5000))
+        << testsupport::ReadFile(bin / "opened");
+    EXPECT_TRUE(p.Running());
+}
+
+TEST(WindowManagerTest, DraggedByTheBackgroundUnderAWindowManager) {
+    Display x(Display::Options{false, true});
+    ASSERT_TRUE(x.Ok()) << "Xvfb or openbox did not start";
+    Player p(x);
+    ASSERT_TRUE(p.Start());
+    const std::string main = p.WaitForMainWindow();
+    ASSERT_FALSE(main.empty()) << p.Stderr();
+    Sleep(800);
+    const Rect before = x.Geometry(main);
+    const Rect list = x.Geometry(p.PlaylistWindow());
+    const int sx = before.x + 150, sy = before.y + 135;
+    x.MoveTo(sx, sy);
+    x.Xdotool("mousedown 1");
+    Sleep(200);
+    for (int step = 1; step <= 6; ++step) {
+        x.MoveTo(sx + 10 * step, sy + 8 * step);
+        Sleep(80);
+    }
+    x.Xdotool("mouseup 1");
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const Rect g = x.Geometry(main);
+            return g.x == before.x + 60 && g.y == before.y + 48;
+        },
+        3000))
+        << x.Geometry(main).x << "," << x.Geometry(main).y << " from " << before.x << ","
+        << before.y;
+    const Rect after = x.Geometry(p.PlaylistWindow());
+    EXPECT_EQ(after.x, list.x);
+    EXPECT_EQ(after.y, list.y);
+}
+
+} // namespace

@@ -1,0 +1,163 @@
+// The real program playing into the private sound rig: a file named on the command line
+// plays, Ctrl+S stops it, Enter plays again and the time reads 00:00 after Stop; Next and
+// Previous in the three play orders; the random order the same in two runs; a list file
+// loaded as a list, a track that cannot start passed over and a short track followed by
+// the next one.
+#include "PlayerHarness.h"
+
+#include "Pcm.h"
+#include "SoundRig.h"
+#include "TempFolder.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace e2e;
+using testsupport::SoundRig;
+
+namespace {
+
+constexpr int kRate = 48000;
+constexpr int kCloseX = 315 + 21, kCloseY = 3 + 8;
+constexpr int kMenuX = 3 + 14, kMenuY = 3 + 8;
+// Tracks told apart by their left channel's tone.
+const char* const kLow = "mp3/stereo-32000-96k.mp3";     // 300 Hz
+const char* const kMiddle = "mp3/stereo-44100-128k.mp3"; // 440 Hz
+const char* const kHigh = "mp3/mono-44100-64k.mp3";      // 1000 Hz
+
+class SoundTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        s_rig = SoundRig::Get();
+        s_display = new Display(Display::Options{});
+    }
+    static void TearDownTestSuite() {
+        delete s_display;
+        s_display = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_NE(s_rig, nullptr) << "the sound rig did not start";
+        ASSERT_TRUE(s_display->Ok()) << "Xvfb did not start";
+    }
+    Display& X() { return *s_display; }
+
+    // The tone heard over the next `ms` milliseconds in Hz (rounded to 10), 0 for silence.
+    static int Heard(int ms = 500) {
+        SoundRig::Recording rec(*s_rig, kRate);
+        Sleep(ms);
+        return ToneOf(testsupport::Channel(rec.Stop(), 0));
+    }
+    static int ToneOf(const std::vector<double>& left) {
+        if (left.size() < kRate / 10 || testsupport::Rms(left) < 300)
+            return 0;
+        return static_cast<int>(std::lround(testsupport::DominantFrequency(left, kRate) / 10) * 10);
+    }
+    // The tone after a key press, once the new track has started.
+    int AfterKey(Player& p, const std::string& key) {
+        p.Key(key);
+        Sleep(500);
+        return Heard(400);
+    }
+    QImage TimeText(Player& p) {
+        const Rect g = X().Geometry(p.MainWindow());
+        return X().Screenshot(Rect{g.x + 8, g.y + 113, 90, 34});
+    }
+
+    static inline SoundRig* s_rig = nullptr;
+    static inline Display* s_display = nullptr;
+};
+
+TEST_F(SoundTest, TheFileNamedPlaysCtrlSStopsEnterPlaysAgain) {
+    // What "00:00" looks like: a player that never played.
+    QImage idle;
+    {
+        Player ref(X());
+        ASSERT_TRUE(ref.Start());
+        ASSERT_FALSE(ref.WaitForMainWindow().empty()) << ref.Stderr();
+        Sleep(600);
+        idle = TimeText(ref);
+        ref.Click(kCloseX, kCloseY);
+        ASSERT_EQ(ref.WaitForExit(5000), 0);
+    }
+    Player p(X());
+    ASSERT_TRUE(p.Start({Fixture(kMiddle)}));
+    ASSERT_FALSE(p.WaitForMainWindow().empty()) << p.Stderr();
+    EXPECT_EQ(Heard(), 440);
+    EXPECT_TRUE(WaitUntil([&] { return TimeText(p) != idle; }, 3000)) << "the time never moved";
+
+    EXPECT_EQ(AfterKey(p, "ctrl+s"), 0);
+    Sleep(1200); // a poll passes: the display stays reset
+    EXPECT_EQ(TimeText(p), idle);
+    EXPECT_EQ(AfterKey(p, "Return"), 440);
+    EXPECT_TRUE(p.Running());
+}
+
+TEST_F(SoundTest, NextAndPreviousInSequenceAndRepeatOne) {
+    Player p(X(), "WndPosition:200,200\r\nTopMost:0\r\nPlayList:1\r\nPlayMode:1\r\n");
+    ASSERT_TRUE(p.Start({Fixture(kLow), Fixture(kMiddle), Fixture(kHigh)}));
+    ASSERT_FALSE(p.WaitForMainWindow().empty()) << p.Stderr();
+    EXPECT_EQ(Heard(), 300);
+    EXPECT_EQ(AfterKey(p, "ctrl+Right"), 440);
+    EXPECT_EQ(AfterKey(p, "ctrl+Right"), 1000);
+    EXPECT_EQ(AfterKey(p, "ctrl+Right"), 300) << "Next on the last track plays the first";
+    EXPECT_EQ(AfterKey(p, "ctrl+Left"), 1000) << "Previous on the first plays the last";
+
+    // Repeat one through the menu: Next and Previous replay the track.
+    p.Click(kMenuX, kMenuY);
+    Sleep(400);
+    X().Xdotool("key m s");
+    Sleep(300);
+    EXPECT_EQ(AfterKey(p, "ctrl+Right"), 1000);
+    EXPECT_EQ(AfterKey(p, "ctrl+Left"), 1000);
+    p.Click(kCloseX, kCloseY);
+    EXPECT_EQ(p.WaitForExit(5000), 0);
+    EXPECT_EQ(p.ConfigText(), "WndPosition:200,200\r\nTopMost:0\r\nPlayList:1\r\nPlayMode:0\r\n");
+}
+
+TEST_F(SoundTest, RandomPicksAreTheSameInTwoRuns) {
+    std::vector<int> runs[2];
+    for (std::vector<int>& picks : runs) {
+        Player p(X(), "WndPosition:200,200\r\nTopMost:0\r\nPlayList:1\r\nPlayMode:2\r\n");
+        ASSERT_TRUE(p.Start({Fixture(kLow), Fixture(kMiddle), Fixture(kHigh)}));
+        ASSERT_FALSE(p.WaitForMainWindow().empty()) << p.Stderr();
+        Sleep(300);
+        for (int i = 0; i < 4; ++i)
+            picks.push_back(AfterKey(p, i % 2 ? "ctrl+Left" : "ctrl+Right"));
+        p.Click(kCloseX, kCloseY);
+        EXPECT_EQ(p.WaitForExit(5000), 0);
+    }
+    for (int tone : runs[0])
+        EXPECT_TRUE(tone == 300 || tone == 440 || tone == 1000) << tone;
+    EXPECT_EQ(runs[0], runs[1]);
+}
+
+TEST_F(SoundTest, AListPlaysPastATrackThatCannotStartAndOnToTheNextTrack) {
+    testsupport::TempFolder dir;
+    // Not audio, then a 0.6 s tone of 1 kHz, then 440 Hz.
+    testsupport::WriteFile(dir / "broken.wav", "RIFF not really a wave file");
+    testsupport::WriteFile(dir / "short.mp3", testsupport::ReadFile(Fixture(
+                                                  "playback/tone-1khz-0.6s-stereo-44100.mp3")));
+    testsupport::WriteFile(dir / "long.mp3", testsupport::ReadFile(Fixture(kMiddle)));
+    testsupport::WriteFile(dir / "list.m3u", "#EXTM3U\n" + (dir / "broken.wav") + "\n" +
+                                                 (dir / "short.mp3") + "\n" + (dir / "long.mp3") +
+                                                 "\n");
+    Player p(X());
+    SoundRig::Recording rec(*s_rig, kRate);
+    ASSERT_TRUE(p.Start({dir / "list.m3u"}));
+    ASSERT_FALSE(p.WaitForMainWindow().empty()) << p.Stderr();
+    Sleep(5000);
+    const std::vector<double> left = testsupport::Channel(rec.Stop(), 0);
+    // The tones in 100 ms windows, in order.
+    std::vector<int> seen;
+    for (size_t at = 0; at + kRate / 10 <= left.size(); at += kRate / 10) {
+        const int tone = ToneOf(
+            std::vector<double>(left.begin() + long(at), left.begin() + long(at + kRate / 10)));
+        if (tone != 0 && (seen.empty() || seen.back() != tone))
+            seen.push_back(tone);
+    }
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen[0], 1000);
+    EXPECT_EQ(seen.back(), 440);
+}
+
+} // namespace
