@@ -50,7 +50,13 @@ class SoundTest : public ::testing::Test {
     static int ToneOf(const std::vector<double>& left) {
         if (left.size() < kRate / 10 || testsupport::Rms(left) < 300)
             return 0;
-        return static_cast<int>(std::lround(testsupport::DominantFrequency(left, kRate) / 10) * 10);
+        // A 100 ms window resolves 10 Hz, and one that holds the start of a tone leans off
+        // it: the fixtures' tones are told apart by the nearest one within 3 %.
+        const double f = testsupport::DominantFrequency(left, kRate);
+        for (int tone : {300, 440, 1000})
+            if (std::fabs(f - tone) <= 0.03 * tone)
+                return tone;
+        return static_cast<int>(std::lround(f / 10) * 10);
     }
     // The tone after a key press, once the new track has started.
     int AfterKey(Player& p, const std::string& key) {
