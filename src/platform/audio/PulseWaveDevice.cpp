@@ -83,6 +83,7 @@ class PulseWaveDevice final : public WaveDevice {
     static void OnStreamState(pa_stream* s, void* self);
     static void OnWritable(pa_stream* s, size_t nbytes, void* self);
     static void OnUnderflow(pa_stream* s, void* self);
+    static void OnStarted(pa_stream* s, void* self);
     static void OnQueued(pa_mainloop_api* api, pa_defer_event* e, void* self);
     static void OnTimer(pa_mainloop_api* api, pa_time_event* e, const struct timeval* tv,
                         void* self);
@@ -121,6 +122,7 @@ class PulseWaveDevice final : public WaveDevice {
     uint64_t m_written = 0;  // bytes written to the server since the stream began
     uint64_t m_drained = 0;  // at the last underflow everything up to here had been played
     bool m_needTrigger = false;
+    bool m_playing = false; // the server plays the stream (since its start or the last underflow)
     bool m_running = false; // Start succeeded: a failure from now on is reported
     bool m_failed = false;  // the stream or the connection failed; nothing more is taken
 };
@@ -142,6 +144,7 @@ PulseWaveDevice::~PulseWaveDevice() {
             pa_stream_set_state_callback(m_stream, nullptr, nullptr);
             pa_stream_set_write_callback(m_stream, nullptr, nullptr);
             pa_stream_set_underflow_callback(m_stream, nullptr, nullptr);
+            pa_stream_set_started_callback(m_stream, nullptr, nullptr);
             pa_stream_disconnect(m_stream);
             pa_stream_unref(m_stream);
         }
@@ -201,9 +204,17 @@ void PulseWaveDevice::OnQueued(pa_mainloop_api* api, pa_defer_event* e, void* se
     d->Send();
 }
 
+void PulseWaveDevice::OnStarted(pa_stream*, void* self) {
+    auto* d = static_cast<PulseWaveDevice*>(self);
+    Guard guard(d->m_state);
+    d->m_playing = true;
+    d->m_needTrigger = false;
+}
+
 void PulseWaveDevice::OnUnderflow(pa_stream*, void* self) {
     auto* d = static_cast<PulseWaveDevice*>(self);
     Guard guard(d->m_state);
+    d->m_playing = false;
     d->m_drained = d->m_written;
     d->CheckPlayed();
 }
@@ -279,11 +290,14 @@ bool PulseWaveDevice::Start(const WaveFormat& format, uint32_t latencyBytes) {
         pa_stream_set_state_callback(m_stream, OnStreamState, this);
         pa_stream_set_write_callback(m_stream, OnWritable, this);
         pa_stream_set_underflow_callback(m_stream, OnUnderflow, this);
+        pa_stream_set_started_callback(m_stream, OnStarted, this);
         pa_buffer_attr attr;
         attr.maxlength = uint32_t(-1);
         attr.tlength = latencyBytes;
         attr.prebuf = uint32_t(-1);
-        attr.minreq = uint32_t(-1);
+        // The server asks for more once half the buffer (a block, for the player) has been
+        // played, not every few milliseconds: one wake-up of this thread per block.
+        attr.minreq = latencyBytes / 2;
         attr.fragsize = uint32_t(-1);
         auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
                                        PA_STREAM_AUTO_TIMING_UPDATE);
@@ -391,10 +405,12 @@ void PulseWaveDevice::Send() {
             m_sendOffset = 0;
         }
     }
-    if (sent)
+    if (sent && !m_playing)
         m_needTrigger = true;
     // With nothing more to send, start playback even if less than the prebuffer was written
-    // (a short last buffer must still be played).
+    // (a short last buffer must still be played). Only a stream that waits for its prebuffer
+    // needs this: a trigger also restarts the client's timing updates at their fastest rate,
+    // which in steady play would wake this thread many times a block.
     if (m_sendIndex == m_tail && m_needTrigger) {
         m_needTrigger = false;
         if (pa_operation* op = pa_stream_trigger(m_stream, nullptr, nullptr))
