@@ -95,7 +95,9 @@ int CPlayerApp::InitInstance(const std::vector<std::string>& files) {
         std::fprintf(stderr, "%s\n", line.c_str());
     QApplication::setQuitOnLastWindowClosed(false);
 
-    media::MediaStartup(); // in place of COM: the media framework for non-MP3 tracks
+    // In place of COM: the media framework for non-MP3 tracks, made ready while the windows
+    // are built.
+    media::MediaStartupInBackground();
     g_strBaseDir = CurrentDirectory();
     if (g_strBaseDir.empty())
         g_strBaseDir = ".";

@@ -2,23 +2,46 @@
 
 #include <cmath>
 #include <gst/gst.h>
+#include <thread>
 
 namespace media {
 
 namespace {
+
 bool g_started = false;
+// A start-up under way on its own thread; joined by the first call that needs its result,
+// which also makes g_started visible to the caller's thread.
+std::thread g_starting;
+
+void FinishStarting() {
+    if (g_starting.joinable())
+        g_starting.join();
 }
 
-bool MediaStartup() {
-    if (g_started)
-        return true;
+bool Start() {
     GError* err = nullptr;
-    g_started = gst_init_check(nullptr, nullptr, &err);
+    const bool ok = gst_init_check(nullptr, nullptr, &err);
     g_clear_error(&err);
+    return ok;
+}
+
+} // namespace
+
+bool MediaStartup() {
+    FinishStarting();
+    if (!g_started)
+        g_started = Start();
     return g_started;
 }
 
+void MediaStartupInBackground() {
+    if (g_started || g_starting.joinable())
+        return;
+    g_starting = std::thread([] { g_started = Start(); });
+}
+
 void MediaShutdown() {
+    FinishStarting();
     if (!g_started)
         return;
     g_started = false;
@@ -27,6 +50,7 @@ void MediaShutdown() {
 }
 
 bool MediaStarted() {
+    FinishStarting();
     return g_started;
 }
 

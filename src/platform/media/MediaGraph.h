@@ -16,6 +16,10 @@ namespace media {
 // MediaShutdown. A graph still held at shutdown keeps the framework up (it ends with the
 // process), so the program may end without stopping what plays.
 bool MediaStartup();
+// The same on a thread of its own: it returns at once, and whatever needs the framework
+// next (MediaStarted, a new graph, MediaShutdown) first waits for it to be ready. Loading
+// the plug-in registry takes tens of milliseconds that the program's windows need not wait.
+void MediaStartupInBackground();
 void MediaShutdown();
 // True between MediaStartup and MediaShutdown.
 bool MediaStarted();
