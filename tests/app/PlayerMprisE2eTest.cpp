@@ -26,6 +26,8 @@ constexpr int kMenuX = 3 + 14, kMenuY = 3 + 8;
 const char* const kLow = "mp3/stereo-32000-96k.mp3";
 const char* const kMiddle = "mp3/stereo-44100-128k.mp3";
 const char* const kHigh = "mp3/mono-44100-64k.mp3";
+// 2 s of silence, then 30 s of tone: long enough for play that changes nothing.
+const char* const kLong = "mp3/vbr-no-header-2s-silence-30s-tone-44100.mp3";
 const char* const kSequential = "WndPosition:200,200\r\nTopMost:0\r\nPlayList:1\r\nPlayMode:1\r\n";
 
 std::string Trim(std::string s) {
@@ -109,13 +111,13 @@ TEST_F(MprisTest, PlayerctlPlaysStopsSkipsSetsTheOrderAndQuits) {
     SessionBus bus;
     ASSERT_TRUE(bus.Ok()) << "dbus-run-session did not start";
     Player p(X(), kSequential);
-    StartOn(p, bus, {Fixture(kLow), Fixture(kMiddle), Fixture(kHigh)});
+    StartOn(p, bus, {Fixture(kLow), Fixture(kMiddle), Fixture(kLong)});
 
     // The file named plays.
     EXPECT_TRUE(WaitUntil([&] { return Ctl(bus, "status") == "Playing"; }, 5000));
     EXPECT_GT(Loudness(), 300);
     EXPECT_EQ(Ctl(bus, "metadata xesam:url"), "file://" + Fixture(kLow));
-    EXPECT_EQ(Ctl(bus, "metadata mpris:trackid"), "/org/melodeck/track/1");
+    EXPECT_EQ(Ctl(bus, "metadata mpris:trackid"), "'/org/melodeck/track/1'");
 
     Ctl(bus, "stop");
     EXPECT_TRUE(WaitUntil([&] { return Ctl(bus, "status") == "Stopped"; }, 3000));
@@ -127,6 +129,10 @@ TEST_F(MprisTest, PlayerctlPlaysStopsSkipsSetsTheOrderAndQuits) {
     Ctl(bus, "next");
     EXPECT_TRUE(WaitUntil(
         [&] { return Ctl(bus, "metadata xesam:url") == "file://" + Fixture(kMiddle); }, 3000))
+        << Ctl(bus, "metadata");
+    Ctl(bus, "next");
+    EXPECT_TRUE(WaitUntil(
+        [&] { return Ctl(bus, "metadata xesam:url") == "file://" + Fixture(kLong); }, 3000))
         << Ctl(bus, "metadata");
 
     // Steady play announces nothing; a change is announced.
@@ -249,7 +255,7 @@ TEST_F(MprisTest, TrackListFollowsHandedOverFilesOpenUriAndADrag) {
     EXPECT_TRUE(WaitUntil([&] { return Tracks(bus) == moved; }, 3000));
     EXPECT_TRUE(WaitUntil([&] { return heard.Count("TrackListReplaced") == 2; }, 3000))
         << heard.Text();
-    EXPECT_EQ(Ctl(bus, "metadata mpris:trackid"), ids[0]) << "the playing track stayed";
+    EXPECT_EQ(Ctl(bus, "metadata mpris:trackid"), "'" + ids[0] + "'") << "the playing track stayed";
 
     // OpenUri: a local file, percent-encoded, appended and played; its tag gives the title
     // and the artist. Other schemes are refused.
@@ -260,7 +266,7 @@ TEST_F(MprisTest, TrackListFollowsHandedOverFilesOpenUriAndADrag) {
         << Ctl(bus, "metadata");
     EXPECT_EQ(Ctl(bus, "metadata xesam:title"), "Tagged Title");
     EXPECT_EQ(Ctl(bus, "metadata xesam:artist"), "Some Artist");
-    EXPECT_EQ(Ctl(bus, "metadata mpris:trackid"), "/org/melodeck/track/4");
+    EXPECT_EQ(Ctl(bus, "metadata mpris:trackid"), "'/org/melodeck/track/4'");
     int status = 0;
     Call(bus, "org.mpris.MediaPlayer2.Player.OpenUri", "'http://example.com/x.mp3'", &status);
     EXPECT_NE(status, 0);
