@@ -25,7 +25,10 @@ PACKAGES=(
   # the tray host and the window manager of the end-to-end tests; xcb for the window layer
   trayer openbox libxcb1-dev
   # install checks: desktop entry and AppStream validators, GIO's desktop entry launcher
+  # and gdbus
   desktop-file-utils appstream libglib2.0-bin
+  # media control: a private session bus (dbus-run-session) and a client driving the player
+  dbus-daemon dbus-session-bus-common dbus-bin playerctl
 )
 
 missing=()

@@ -4,11 +4,14 @@
 #include "app/CommandLine.h"
 #include "app/PlayerDlg.h"
 #include "app/SingleInstance.h"
+#include "app/mpris/HandOver.h"
+#include "app/mpris/MprisService.h"
 #include "platform/media/MediaGraph.h"
 #include "platform/ui/Wnd.h"
 #include "playlist/Globals.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -72,10 +75,14 @@ int CPlayerApp::Run(int argc, char** argv) {
 }
 
 int CPlayerApp::InitInstance(const std::vector<std::string>& files) {
-    // One instance per user: a second start ends here, silently.
+    // One instance per user: a second start ends here, silently; files it was given go to
+    // the running one over the session bus, when there is one and it answers.
     CSingleInstance lock;
-    if (lock.Acquire(kName) == CSingleInstance::kAlreadyRunning)
+    if (lock.Acquire(kName) == CSingleInstance::kAlreadyRunning) {
+        if (!files.empty())
+            HandOverFiles(files);
         return 0;
+    }
 
     // Top-level windows are placed exactly only on X11 (XWayland under Wayland).
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -105,6 +112,10 @@ int CPlayerApp::InitInstance(const std::vector<std::string>& files) {
     {
         CPlayerDlg dlg;
         dlg.SetCommandLineFiles(files);
+        // On the session bus once the windows are up; without a bus the player runs as
+        // before.
+        CMprisService mpris(dlg);
+        QTimer::singleShot(0, &mpris, [&mpris] { mpris.Start(); });
         dlg.DoModal();
     } // the engine is stopped and gone before the media framework ends
     ExitInstance();

@@ -71,6 +71,7 @@ void CPlayerDlg::MapCommands() {
     MapCommand(ID_ABOUT, &CPlayerDlg::OnAbout);
     MapMessage(WM_PLAYLIST_PLAY, &CPlayerDlg::OnPlayListPlay);
     MapMessage(WM_SLIDER_MOVING, &CPlayerDlg::OnSliderMoving);
+    MapMessage(WM_SLIDER_MOVED, &CPlayerDlg::OnSliderMoved);
     MapMessage(WM_PLAYING_ITEM_MOVED, &CPlayerDlg::OnPlayingItemMoved);
     MapMessage(WM_TRAY_NOTIFY, &CPlayerDlg::OnTrayNotify);
 }
@@ -184,6 +185,7 @@ void CPlayerDlg::CreatePlayListWindow() {
     m_pPlayListDlg->MoveWindow(m_rcWindow.left, m_rcWindow.top + kHeight + kPlayListGap,
                                m_rcWindow.Width(), kPlayListSize);
     CPlayListBox& box = m_pPlayListDlg->GetListBox();
+    box.SetRowsChangedHandler([this] { NotifyChange(Change::kRows); });
     box.MoveWindow(1, 23, 360, 319);
     box.SetItemTextColor(RGB(100, 100, 255));
     box.SetItemBkColor(RGB(0, 0, 0));

@@ -13,7 +13,8 @@
 //
 // Every command is a plain method and also a WM_COMMAND with its id (res/ResourceIds.h),
 // and the state the commands change is readable, for whatever drives the player from
-// outside. Only the user-interface thread touches it.
+// outside (the media-control service listens for changes). Only the user-interface thread
+// touches it.
 #pragma once
 
 #include "app/TransportRules.h"
@@ -23,6 +24,7 @@
 #include "skin/SkinSlider.h"
 #include "spectrum/SpectrumView.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,6 +68,19 @@ class CPlayerDlg : public CDialog {
     void Seek(int position);
     // Adds files as a drop on the window does; list files are loaded as lists.
     void AddFiles(const std::vector<std::string>& paths);
+    // Appends files as the command line does (any file; lists loaded as lists) and plays
+    // the first of them.
+    void OpenFiles(const std::vector<std::string>& paths);
+    // Shows both windows, as the tray icon does, and brings the main window to the front.
+    void Raise();
+
+    // What may have changed: the player's state (the current track, playing or not, the
+    // volume, the play order) or the playlist's rows (once per command that changed them).
+    // The listener runs inside the command; it must not call back into the window.
+    enum class Change { kState, kRows };
+    void SetChangeListener(std::function<void(Change)> listener) {
+        m_changeListener = std::move(listener);
+    }
 
     // ---- state ----------------------------------------------------------------------------
     bool IsPlaying() const;
@@ -77,6 +92,12 @@ class CPlayerDlg : public CDialog {
     int GetVolume() const { return m_sldVolume.GetPos(); }
     int GetVolumeMin() const { return m_sldVolume.GetRangeMin(); }
     int GetVolumeMax() const { return m_sldVolume.GetRangeMax(); }
+    // False until the first track gave the volume slider an engine's range.
+    bool HasVolumeRange() const { return m_bVolumeRanged; }
+    // The playing engine's position and the track's length in seconds (0 without an
+    // engine or when it cannot tell; whole seconds for MP3 tracks).
+    double GetPosition() const;
+    double GetDuration() const;
     int GetSeekPos() const { return m_sldSeek.GetPos(); }
     const std::string& GetTimeText() const { return m_strTime; }
     // Which engine plays now: none, the MP3 engine or the media framework.
@@ -138,6 +159,7 @@ class CPlayerDlg : public CDialog {
     void UpdateTimeText();
     void ResetDisplay();
     LRESULT OnSliderMoving(WPARAM id, LPARAM);
+    LRESULT OnSliderMoved(WPARAM id, LPARAM);
     LRESULT OnPlayListPlay(WPARAM, LPARAM);
     LRESULT OnPlayingItemMoved(WPARAM, LPARAM);
     void AddCommandLine();
@@ -150,6 +172,7 @@ class CPlayerDlg : public CDialog {
     void ShowMainMenu(MenuSource source, CPoint at);
     void OnMenuButton();
     void ToggleFromTray();
+    void ShowBothWindows();
     void ShowAgain(CWnd* wnd);
     void OnModeRepeatOne() { SetPlayMode(transport::kRepeatOne); }
     void OnModeSequential() { SetPlayMode(transport::kSequential); }
@@ -197,4 +220,10 @@ class CPlayerDlg : public CDialog {
     bool m_bExiting = false;
     long long m_nWaveVolume = -1; // the MP3 output's volume the user set (-1: none yet)
     CFont m_timeFont;
+    bool m_bVolumeRanged = false;
+    std::function<void(Change)> m_changeListener;
+    void NotifyChange(Change change) {
+        if (m_changeListener)
+            m_changeListener(change);
+    }
 };

@@ -53,6 +53,25 @@ CPlayerDlg::Engine CPlayerDlg::GetEngine() const {
     return m_pMp3Player ? kMp3Engine : m_pMediaPlayer ? kMediaEngine : kNoEngine;
 }
 
+double CPlayerDlg::GetPosition() const {
+    double p = 0.0;
+    if (m_pMediaPlayer)
+        m_pMediaPlayer->GetCurrentPosition(p);
+    else if (m_pMp3Player && m_pMp3Player->m_pDecoder &&
+             m_pMp3Player->m_pDecoder->m_bOpen.load(std::memory_order_relaxed) == 1)
+        p = m_pMp3Player->m_pDecoder->m_nElapsed.load(std::memory_order_relaxed);
+    return std::max(p, 0.0);
+}
+
+double CPlayerDlg::GetDuration() const {
+    double d = 0.0;
+    if (m_pMediaPlayer)
+        m_pMediaPlayer->GetDuration(d);
+    else if (m_pMp3Player && m_pMp3Player->m_pDecoder)
+        d = m_pMp3Player->m_pDecoder->m_nDuration.load(std::memory_order_relaxed);
+    return std::max(d, 0.0);
+}
+
 // ---- commands ------------------------------------------------------------------------------
 
 void CPlayerDlg::OnPlay() {
@@ -66,6 +85,7 @@ void CPlayerDlg::OnPlay() {
     m_failedStarts.Clear();
     GoToRow(row);
     g_bPlaying = 1;
+    NotifyChange(Change::kState);
 }
 
 void CPlayerDlg::OnStop() {
@@ -76,6 +96,7 @@ void CPlayerDlg::OnStop() {
     m_bStartFailed = false;
     g_bPlaying = 0;
     ResetDisplay();
+    NotifyChange(Change::kState);
 }
 
 void CPlayerDlg::OnNext() {
@@ -88,6 +109,7 @@ void CPlayerDlg::OnPrev() {
 
 void CPlayerDlg::SetPlayMode(int mode) {
     g_nPlayMode = mode;
+    NotifyChange(Change::kState);
 }
 
 void CPlayerDlg::Step(bool forward) {
@@ -108,6 +130,7 @@ void CPlayerDlg::GoToRow(int row) {
     g_nCurrentIndex = row;
     g_strCurrentFile = g_arrPlayList[static_cast<size_t>(row)];
     StartPlayback();
+    NotifyChange(Change::kState);
 }
 
 // ---- engines -------------------------------------------------------------------------------
@@ -124,6 +147,7 @@ bool CPlayerDlg::StartMp3() {
     m_pMp3Player = new CMp3Player(g_strCurrentFile.c_str());
     m_spectrum.SetDecoder(m_pMp3Player->m_pDecoder.get());
     m_sldVolume.SetRange(0, 65535, FALSE);
+    m_bVolumeRanged = true;
     if (CWaveOut* out = m_pMp3Player->m_pWaveOut.get()) {
         // The output keeps the volume the user chose, as one sound device did for every
         // track; each of our outputs starts at full volume.
@@ -140,6 +164,7 @@ bool CPlayerDlg::StartMedia() {
     m_pMediaPlayer = new CMediaPlayer;
     bool ok = m_pMediaPlayer->CreateGraph() && m_pMediaPlayer->RenderFile(g_strCurrentFile.c_str());
     m_sldVolume.SetRange(-10000, 0, FALSE);
+    m_bVolumeRanged = true;
     m_sldVolume.SetPos(static_cast<int>(m_pMediaPlayer->GetVolume() / 2));
     ok = m_pMediaPlayer->Play() && ok;
     return ok;
@@ -251,6 +276,15 @@ LRESULT CPlayerDlg::OnSliderMoving(WPARAM id, LPARAM) {
         m_pMediaPlayer->GetDuration(d);
         m_pMediaPlayer->SetCurrentPosition(m_sldSeek.GetPos() * d * 0.001);
     }
+    if (id == static_cast<WPARAM>(IDC_VOLUME))
+        NotifyChange(Change::kState);
+    return 0;
+}
+
+LRESULT CPlayerDlg::OnSliderMoved(WPARAM id, LPARAM) {
+    // Keys move the volume slider without changing the volume; its position still changed.
+    if (id == static_cast<WPARAM>(IDC_VOLUME))
+        NotifyChange(Change::kState);
     return 0;
 }
 
@@ -302,32 +336,38 @@ void CPlayerDlg::AddFiles(const std::vector<std::string>& paths) {
     CPlayListBox* box = GetListBox();
     if (!box)
         return;
-    bool added = false;
-    for (const std::string& path : paths)
-        if (CPlayListBox::AcceptsDroppedFile(path))
-            added = AddPath(path) > 0 || added;
-    if (Rows() > 0 && added) {
-        g_nCurrentIndex = 0;
-        box->SetCurSel(0);
-        g_strCurrentFile = g_arrPlayList.front();
-    }
-    if (added)
-        box->NotifyRowsChanged();
+    // One change of the rows however many files and lists come.
+    box->ChangingRows([&] {
+        bool added = false;
+        for (const std::string& path : paths)
+            if (CPlayListBox::AcceptsDroppedFile(path))
+                added = AddPath(path) > 0 || added;
+        if (Rows() > 0 && added) {
+            g_nCurrentIndex = 0;
+            box->SetCurSel(0);
+            g_strCurrentFile = g_arrPlayList.front();
+        }
+    });
 }
 
-void CPlayerDlg::AddCommandLine() {
+void CPlayerDlg::OpenFiles(const std::vector<std::string>& paths) {
     CPlayListBox* box = GetListBox();
-    if (!box || m_commandLine.empty())
+    if (!box || paths.empty())
         return;
     const int before = Rows();
-    for (const std::string& path : m_commandLine)
-        AddPath(path);
+    box->ChangingRows([&] {
+        for (const std::string& path : paths)
+            AddPath(path);
+    });
     if (Rows() <= before)
         return;
-    box->NotifyRowsChanged();
     // The first file named becomes the current track and plays.
     g_nCurrentIndex = before;
     box->SetCurSel(before);
     g_strCurrentFile = g_arrPlayList[static_cast<size_t>(before)];
     OnPlay();
+}
+
+void CPlayerDlg::AddCommandLine() {
+    OpenFiles(m_commandLine);
 }

@@ -45,6 +45,17 @@ void CPlayerDlg::ToggleFromTray() {
         m_pPlayListDlg->ShowWindow(SW_HIDE);
         return;
     }
+    ShowBothWindows();
+}
+
+void CPlayerDlg::Raise() {
+    if (m_bExiting || !m_pPlayListDlg)
+        return;
+    ShowBothWindows();
+    SetForegroundWindow();
+}
+
+void CPlayerDlg::ShowBothWindows() {
     m_bMinimized = false;
     ShowWindow(IsIconic() ? SW_RESTORE : SW_SHOW);
     m_pPlayListDlg->ShowWindow(SW_SHOW);

@@ -30,6 +30,7 @@ std::string LowerExtension(const std::string& path) {
 
 int CPlayList::AddItem(const TrackItem& item) {
     m_items.push_back(item);
+    m_items.back().id = ++m_nLastId;
     m_sel.push_back(0);
     g_arrPlayList.push_back(item.path);
     int row = GetCount() - 1;

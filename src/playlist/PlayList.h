@@ -40,7 +40,8 @@ class CPlayList {
     // Appends a row for path (title and length read from the file) and the path to
     // g_arrPlayList; returns the new row.
     int AddTrack(const std::string& path);
-    // Appends a row with the given fields (and its path to g_arrPlayList); returns it.
+    // Appends a row with the given fields (and its path to g_arrPlayList) under a new id;
+    // returns the row.
     int AddItem(const TrackItem& item);
     // Title from the tag ("artist - title") or the file title; length for ".mp3" files.
     void UpdateTrackInfo(int row);
@@ -49,6 +50,8 @@ class CPlayList {
     std::string GetTrackPath(int row) const { return Valid(row) ? m_items[row].path : ""; }
     std::string GetTrackTitle(int row) const { return Valid(row) ? m_items[row].title : ""; }
     std::string GetTrackLength(int row) const { return Valid(row) ? m_items[row].length : ""; }
+    // The entry's id (TrackItem::id), 0 for a row that does not exist.
+    uint64_t GetTrackId(int row) const { return Valid(row) ? m_items[row].id : 0; }
     // "%d.%s": the row number counted from 1 and the title.
     std::string GetDisplayText(int row) const;
     // The length as whole seconds in decimal; "0" when the row has no "m:ss" length.
@@ -122,6 +125,7 @@ class CPlayList {
     void SwapRows(int a, int b);
 
     std::vector<TrackItem> m_items;
+    uint64_t m_nLastId = 0;
     std::vector<char> m_sel; // parallel to m_items
     int m_nCurrent = -1;
     int m_nCaret = -1;

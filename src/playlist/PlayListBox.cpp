@@ -178,6 +178,7 @@ void CPlayListBox::InvalidateRow(int row) {
 void CPlayListBox::OnModelChange(CPlayList::Change change, int row) {
     switch (change) {
     case CPlayList::Change::RowsInserted:
+        m_bRowsMoved = true;
         InvalidateRow(row);
         if (m_nLongWork > 0) {
             // Thousands may follow: the bar catches up whenever the windows run.
@@ -188,12 +189,14 @@ void CPlayListBox::OnModelChange(CPlayList::Change change, int row) {
         }
         break;
     case CPlayList::Change::RowsRemoved:
+        m_bRowsMoved = true;
         if (m_nAnchor >= m_list.GetCount())
             m_nAnchor = m_list.GetCount() - 1;
         UpdateScrollBar();
         Invalidate();
         break;
     case CPlayList::Change::Reset:
+        m_bRowsMoved = true;
         m_nAnchor = -1;
         m_nTop = 0;
         UpdateScrollBar();

@@ -84,11 +84,10 @@ class CPlayListBox : public CWnd {
     void SetRowsChangedHandler(std::function<void()> handler) {
         m_onRowsChanged = std::move(handler);
     }
-    // For rows added from outside the list box (dropped files, the command line).
-    void NotifyRowsChanged() {
-        if (m_onRowsChanged)
-            m_onRowsChanged();
-    }
+    // Runs `change` as one command: the windows stay alive while it adds rows, and the
+    // handler above runs once at the end when rows came or went, however many commands
+    // `change` (or whatever runs while it lets the windows run) carried out.
+    void ChangingRows(const std::function<void()>& change);
 
   protected:
     int OnCreate() override;
@@ -147,9 +146,7 @@ class CPlayListBox : public CWnd {
     void OnOpenM3U();
     void OnSaveM3U();
     void RefreshRowsOf(const std::string& path);
-    // Runs `change`, keeping the windows alive while it adds rows, and reports the rows
-    // changed when their number moved.
-    void ChangingRows(const std::function<void()>& change);
+    void NotifyRowsChanged();
     // After an addition: row 0 is the current track and the focus row, shown.
     void SelectFirstRow();
 
@@ -166,8 +163,9 @@ class CPlayListBox : public CWnd {
     mutable int m_nItemHeight = 0;
     mutable const void* m_pHeightFont = nullptr;
     std::chrono::steady_clock::time_point m_lastPump;
-    int m_nLongWork = 0;      // commands running that keep the windows responsive
-    bool m_bBarStale = false; // rows came that the scroll bar does not count yet
+    int m_nLongWork = 0;       // commands running that keep the windows responsive
+    bool m_bRowsMoved = false; // rows came or went since the outermost command began
+    bool m_bBarStale = false;  // rows came that the scroll bar does not count yet
     // Dialogs opened from here hold a weak reference; they report nothing once it is gone.
     std::shared_ptr<CPlayListBox*> m_self;
 };

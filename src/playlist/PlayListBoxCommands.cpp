@@ -37,14 +37,23 @@ bool SameFile(const struct stat& a, const std::string& path) {
 } // namespace
 
 void CPlayListBox::ChangingRows(const std::function<void()>& change) {
-    const int before = m_list.GetCount();
+    if (m_nLongWork == 0)
+        m_bRowsMoved = false;
     ++m_nLongWork; // rows may come by the thousand: let the windows run meanwhile
     change();
-    --m_nLongWork;
+    if (--m_nLongWork > 0)
+        return; // an outer command reports them
     if (m_bBarStale)
         UpdateScrollBar();
-    if (m_list.GetCount() != before)
+    if (m_bRowsMoved) {
+        m_bRowsMoved = false;
         NotifyRowsChanged();
+    }
+}
+
+void CPlayListBox::NotifyRowsChanged() {
+    if (m_onRowsChanged)
+        m_onRowsChanged();
 }
 
 void CPlayListBox::SelectFirstRow() {
@@ -94,7 +103,10 @@ void CPlayListBox::OnDeleteSelected() {
 }
 
 void CPlayListBox::OnDeleteAll() {
-    ChangingRows([this] { m_list.DeleteAll(); });
+    if (m_list.GetCount() == 0)
+        m_list.DeleteAll(); // no rows go: nothing to report
+    else
+        ChangingRows([this] { m_list.DeleteAll(); });
 }
 
 int CPlayListBox::LoadM3U(const std::string& path) {

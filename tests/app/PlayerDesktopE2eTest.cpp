@@ -34,58 +34,9 @@ class DesktopTest : public ::testing::Test {
         X().Xdotool("click " + std::to_string(button));
     }
 
-    // The process's popup menus on screen (not its windows, the About windows or the tray
-    // icon).
-    std::vector<Rect> Popups(Player& p) {
-        std::vector<Rect> menus;
-        for (const std::string& id : X().WindowsOf(p.Pid())) {
-            const Rect g = X().Geometry(id);
-            if (g.w > 60 && g.h > 40 && X().IsOverrideRedirect(id))
-                menus.push_back(g);
-        }
-        return menus;
-    }
-
-    // Rows of a menu picture whose check-mark column holds bright pixels (a mark), as
-    // fractions of the menu's height.
-    static std::vector<double> MarkRows(const QImage& menu) {
-        std::vector<double> rows;
-        bool inMark = false;
-        int start = 0;
-        for (int y = 3; y < menu.height() - 3; ++y) {
-            int bright = 0;
-            for (int x = 3; x < 26 && x < menu.width(); ++x)
-                bright += qGray(menu.pixel(x, y)) > 170;
-            if (bright > 0 && !inMark)
-                inMark = true, start = y;
-            if ((bright == 0 || y == menu.height() - 4) && inMark) {
-                inMark = false;
-                rows.push_back((start + y) / 2.0 / menu.height());
-            }
-        }
-        return rows;
-    }
-
-    // Opens the submenu with mnemonic `key` of menu 157 (opened by `open`) and returns the
-    // marks' rows in it; the menus are closed again.
+    std::vector<Rect> Popups(Player& p) { return e2e::Popups(X(), p.Pid()); }
     template <class Open> std::vector<double> SubmenuMarks(Player& p, Open open, const char* key) {
-        open();
-        if (!WaitUntil([&] { return Popups(p).size() == 1; }, 5000))
-            return {-1};
-        X().Xdotool(std::string("key ") + key);
-        std::vector<Rect> menus;
-        WaitUntil([&] { return (menus = Popups(p)).size() == 2; }, 5000);
-        Sleep(200);
-        std::vector<double> marks{-1};
-        if (menus.size() == 2) {
-            const Rect sub = menus[0].h < menus[1].h ? menus[0] : menus[1];
-            marks = MarkRows(X().Screenshot(sub));
-        }
-        X().Xdotool("key Escape");
-        Sleep(100);
-        X().Xdotool("key Escape");
-        WaitUntil([&] { return Popups(p).empty(); }, 3000);
-        return marks;
+        return e2e::SubmenuMarks(X(), p, open, key);
     }
 
     static inline Display* s_display = nullptr;

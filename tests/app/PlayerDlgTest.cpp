@@ -15,6 +15,7 @@
 #include "res/ResourceIds.h"
 
 #include <QKeyEvent>
+#include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
@@ -151,15 +152,52 @@ TEST_F(PlayerDlgTest, DroppedFilesAreFilteredListsLoadedAndNothingPlays) {
     const std::string wav = Copy("media/tone-440-3s.wav", "tone.wav");
     testsupport::WriteFile(m_dir / "b.txt", "text");
     testsupport::WriteFile(m_dir / "c.m3u", "#EXTM3U\n" + wav + "\n");
+    int rowChanges = 0;
+    m_dlg->SetChangeListener(
+        [&](CPlayerDlg::Change c) { rowChanges += c == CPlayerDlg::Change::kRows; });
     DropFiles drop{{a, m_dir / "b.txt", m_dir / "c.m3u"}};
     m_dlg->SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(&drop), 0);
     EXPECT_EQ(g_arrPlayList, (std::vector<std::string>{a, wav}));
+    EXPECT_EQ(rowChanges, 1) << "one drop, one change of the rows, lists and all";
     EXPECT_EQ(Box().GetCount(), 2);
     EXPECT_EQ(g_nCurrentIndex, 0);
     EXPECT_EQ(g_strCurrentFile, a);
     EXPECT_EQ(Box().GetCurSel(), 0);
     EXPECT_FALSE(m_dlg->IsPlaying());
     EXPECT_EQ(m_dlg->GetEngine(), CPlayerDlg::kNoEngine);
+    m_dlg->SetChangeListener({});
+}
+
+TEST_F(PlayerDlgTest, OpenedFilesAppendInOrderListsAsListsAndTheFirstPlays) {
+    std::vector<CPlayerDlg::Change> changes;
+    m_dlg->SetChangeListener([&](CPlayerDlg::Change c) { changes.push_back(c); });
+    auto rowChanges = [&] {
+        return std::count(changes.begin(), changes.end(), CPlayerDlg::Change::kRows);
+    };
+    EXPECT_FALSE(m_dlg->HasVolumeRange());
+    const std::string a = Copy("mp3/stereo-44100-128k.mp3", "a.mp3");
+    const std::string b = Copy("mp3/mono-44100-64k.mp3", "b.mp3");
+    const std::string wav = Copy("media/tone-440-3s.wav", "tone.wav");
+    testsupport::WriteFile(m_dir / "list.m3u", "#EXTM3U\n" + wav + "\n" + a + "\n");
+    m_dlg->AddFiles({a});
+    EXPECT_EQ(rowChanges(), 1);
+    changes.clear();
+    m_dlg->OpenFiles({m_dir / "list.m3u", b});
+    EXPECT_EQ(g_arrPlayList, (std::vector<std::string>{a, wav, a, b}));
+    EXPECT_EQ(rowChanges(), 1);
+    EXPECT_EQ(g_nCurrentIndex, 1);
+    EXPECT_EQ(g_strCurrentFile, wav);
+    EXPECT_TRUE(m_dlg->IsPlaying());
+    EXPECT_TRUE(m_dlg->HasVolumeRange());
+    EXPECT_NE(std::find(changes.begin(), changes.end(), CPlayerDlg::Change::kState), changes.end());
+    changes.clear();
+    m_dlg->SetPlayMode(2);
+    EXPECT_EQ(changes, std::vector<CPlayerDlg::Change>{CPlayerDlg::Change::kState});
+    changes.clear();
+    m_dlg->OpenFiles({m_dir / "missing.m3u"}); // nothing added: no change, nothing plays
+    EXPECT_EQ(rowChanges(), 0);
+    EXPECT_EQ(g_nCurrentIndex, 1);
+    m_dlg->SetChangeListener({});
 }
 
 TEST_F(PlayerDlgTest, FailedStartsArePassedOverAndAsManyAsRowsStop) {

@@ -260,9 +260,11 @@ bool Player::Start(const std::vector<std::string>& args) {
     argv.insert(argv.end(), args.begin(), args.end());
     m_status = -1;
     m_main.clear();
+    // Without a bus of its own, one that does not exist: never the developer's.
+    const std::string bus = m_bus.empty() ? "unix:path=" + m_runtime + "/no-bus" : m_bus;
     m_pid = Launch(argv,
                    {"DISPLAY=" + m_display.Name(), "XDG_RUNTIME_DIR=" + m_runtime,
-                    "QT_QPA_PLATFORM", "HOME=" + m_folder},
+                    "QT_QPA_PLATFORM", "HOME=" + m_folder, "DBUS_SESSION_BUS_ADDRESS=" + bus},
                    m_folder, m_folder + "/stderr.log");
     return m_pid > 0;
 }
@@ -329,6 +331,130 @@ void Player::Click(int x, int y, int button) {
     const Rect g = m_display.Geometry(m_main);
     m_display.MoveTo(g.x + x, g.y + y);
     m_display.Xdotool("click " + std::to_string(button));
+}
+
+} // namespace e2e
+
+namespace e2e {
+
+// ---- SessionBus --------------------------------------------------------------------------
+
+SessionBus::SessionBus() {
+    m_dir = MakeFolder("bus");
+    if (m_dir.empty())
+        return;
+    const std::string file = m_dir + "/address";
+    m_pid =
+        Launch({"dbus-run-session", "--", "sh", "-c",
+                "printf %s \"$DBUS_SESSION_BUS_ADDRESS\" > " + Quote(file + ".new") + " && mv " +
+                    Quote(file + ".new") + " " + Quote(file) + " && exec sleep 100000"},
+               {}, m_dir, "");
+    WaitUntil([&] { return access(file.c_str(), F_OK) == 0; }, 10000);
+    m_address = testsupport::ReadFile(file);
+}
+
+SessionBus::~SessionBus() {
+    Stop(m_pid); // the whole group: the shell's sleep, dbus-run-session and its daemon
+    if (!m_dir.empty())
+        testsupport::RunCommand("rm -rf " + Quote(m_dir));
+}
+
+std::string SessionBus::Run(const std::string& cmd, int* status) const {
+    const testsupport::CommandResult r =
+        testsupport::RunCommand("DBUS_SESSION_BUS_ADDRESS=" + Quote(m_address) +
+                                " LC_ALL=C.UTF-8 timeout 15 " + cmd + " 2>&1");
+    if (status)
+        *status = r.status;
+    return r.out;
+}
+
+SessionBus::Signals::Signals(const SessionBus& bus) {
+    m_file = MakeFolder("signals");
+    if (m_file.empty())
+        return;
+    m_file += "/log";
+    // Launch sends standard output nowhere: the monitor writes through a shell.
+    m_pid = Launch({"sh", "-c",
+                    "exec dbus-monitor --address " + Quote(bus.Address()) +
+                        " \"type='signal',path='/org/mpris/MediaPlayer2'\" > " + Quote(m_file)},
+                   {}, "", "");
+    // It is listening once it has become a monitor (and so lost its own name).
+    WaitUntil([&] { return testsupport::ReadFile(m_file).find("NameLost") != std::string::npos; },
+              10000);
+}
+
+SessionBus::Signals::~Signals() {
+    Stop(m_pid);
+    const size_t slash = m_file.rfind('/');
+    if (slash != std::string::npos)
+        testsupport::RunCommand("rm -rf " + Quote(m_file.substr(0, slash)));
+}
+
+std::string SessionBus::Signals::Text() const {
+    return testsupport::ReadFile(m_file);
+}
+
+int SessionBus::Signals::Count(const std::string& member) const {
+    const std::string text = Text();
+    const std::string key = "path=/org/mpris/MediaPlayer2; interface=";
+    int n = 0;
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+        const size_t end = text.find('\n', at);
+        if (text.substr(at, end - at).find("member=" + member) != std::string::npos)
+            ++n;
+    }
+    return n;
+}
+
+// ---- menu 157 ----------------------------------------------------------------------------
+
+std::vector<Rect> Popups(const Display& display, pid_t pid) {
+    std::vector<Rect> menus;
+    for (const std::string& id : display.WindowsOf(pid)) {
+        const Rect g = display.Geometry(id);
+        if (g.w > 60 && g.h > 40 && display.IsOverrideRedirect(id))
+            menus.push_back(g);
+    }
+    return menus;
+}
+
+std::vector<double> MarkRows(const QImage& menu) {
+    std::vector<double> rows;
+    bool inMark = false;
+    int start = 0;
+    for (int y = 3; y < menu.height() - 3; ++y) {
+        int bright = 0;
+        for (int x = 3; x < 26 && x < menu.width(); ++x)
+            bright += qGray(menu.pixel(x, y)) > 170;
+        if (bright > 0 && !inMark)
+            inMark = true, start = y;
+        if ((bright == 0 || y == menu.height() - 4) && inMark) {
+            inMark = false;
+            rows.push_back((start + y) / 2.0 / menu.height());
+        }
+    }
+    return rows;
+}
+
+std::vector<double> SubmenuMarks(const Display& display, const Player& p,
+                                 const std::function<void()>& open, const char* key) {
+    open();
+    if (!WaitUntil([&] { return Popups(display, p.Pid()).size() == 1; }, 5000))
+        return {-1};
+    display.Xdotool(std::string("key ") + key);
+    std::vector<Rect> menus;
+    WaitUntil([&] { return (menus = Popups(display, p.Pid())).size() == 2; }, 5000);
+    Sleep(200);
+    std::vector<double> marks{-1};
+    if (menus.size() == 2) {
+        const Rect sub = menus[0].h < menus[1].h ? menus[0] : menus[1];
+        marks = MarkRows(display.Screenshot(sub));
+    }
+    display.Xdotool("key Escape");
+    Sleep(100);
+    display.Xdotool("key Escape");
+    WaitUntil([&] { return Popups(display, p.Pid()).empty(); }, 3000);
+    return marks;
 }
 
 } // namespace e2e

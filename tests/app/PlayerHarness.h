@@ -3,10 +3,12 @@
 // windows, `import` takes screenshots), heard through the private sound rig.
 //
 // Each Player runs in a folder of its own (its working directory, so its config.cfg) with
-// its own XDG_RUNTIME_DIR (so a Melodeck the developer runs does not hold the lock).
+// its own XDG_RUNTIME_DIR (so a Melodeck the developer runs does not hold the lock) and no
+// session bus, unless it is given a private one (SessionBus).
 #pragma once
 
 #include <QImage>
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -58,6 +60,40 @@ class Display {
     std::vector<pid_t> m_children;
 };
 
+// A private session bus (dbus-run-session), for the player's media control; stopped with
+// the object.
+class SessionBus {
+  public:
+    SessionBus();
+    ~SessionBus();
+    SessionBus(const SessionBus&) = delete;
+    SessionBus& operator=(const SessionBus&) = delete;
+
+    bool Ok() const { return !m_address.empty(); }
+    const std::string& Address() const { return m_address; }
+    // Runs a command (playerctl, gdbus...) on this bus; its standard output.
+    std::string Run(const std::string& cmd, int* status = nullptr) const;
+
+    // The signals sent from the player's object while it lives (dbus-monitor).
+    class Signals {
+      public:
+        explicit Signals(const SessionBus& bus);
+        ~Signals();
+        // How many of the signal `member` (PropertiesChanged, TrackListReplaced) came so far.
+        int Count(const std::string& member) const;
+        // Every signal so far, as dbus-monitor prints them.
+        std::string Text() const;
+
+      private:
+        pid_t m_pid = -1;
+        std::string m_file;
+    };
+
+  private:
+    std::string m_address, m_dir;
+    pid_t m_pid = -1;
+};
+
 class Player {
   public:
     // A fresh working folder and runtime folder; `config` (when not empty) is written to
@@ -72,6 +108,8 @@ class Player {
         m_runtime = other.m_runtime;
         m_sharedRuntime = true;
     }
+    // Runs on the given session bus (by default on none).
+    void UseSessionBus(const SessionBus& bus) { m_bus = bus.Address(); }
     // Starts `melodeck args...`; false when it could not be run.
     bool Start(const std::vector<std::string>& args = {});
     // Waits until the main window is mapped; its window id, or "" on time-out.
@@ -99,9 +137,21 @@ class Player {
     pid_t m_pid = -1;
     int m_status = -1;
     bool m_sharedRuntime = false;
+    std::string m_bus;
 };
 
 void Sleep(int ms);
+
+// Menu 157 of a player on screen. The process's popup menus (not its windows, the About
+// windows or the tray icon).
+std::vector<Rect> Popups(const Display& display, pid_t pid);
+// Rows of a menu picture whose check-mark column holds bright pixels (a mark), as fractions
+// of the menu's height.
+std::vector<double> MarkRows(const QImage& menu);
+// Opens the submenu with mnemonic `key` of menu 157 (opened by `open`) and returns the
+// marks' rows in it ({-1} when the menus did not open); the menus are closed again.
+std::vector<double> SubmenuMarks(const Display& display, const Player& p,
+                                 const std::function<void()>& open, const char* key);
 
 // Polls `done` every 50 ms for up to `ms` milliseconds.
 template <class F> bool WaitUntil(F done, int ms) {

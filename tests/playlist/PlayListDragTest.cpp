@@ -141,3 +141,36 @@ TEST_F(PlayListTest, PressAndReleaseWithoutDragging) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PlayListTest, EachEntryKeepsItsIdWhereverItsRowGoes) {
+    CPlayList list;
+    MakeRows(list, 5);
+    auto ids = [&] {
+        std::vector<uint64_t> v;
+        for (int i = 0; i < list.GetCount(); ++i)
+            v.push_back(list.GetTrackId(i));
+        return v;
+    };
+    EXPECT_EQ(ids(), (std::vector<uint64_t>{1, 2, 3, 4, 5}));
+    // Rows 1 and 3 dragged down one row: their entries keep their ids.
+    list.SetSel(1, true);
+    list.SetSel(3, true);
+    Drag(list, 1, {2});
+    EXPECT_EQ(Paths(list), (std::vector<std::string>{"p0", "p2", "p1", "p4", "p3"}));
+    EXPECT_EQ(ids(), (std::vector<uint64_t>{1, 3, 2, 5, 4}));
+    // Deleted ids are not given again; a list's entries and an item given an id get new ones.
+    list.SetSel(-1, false);
+    list.SetSel(0, true);
+    list.DeleteSelected();
+    TrackItem item{"again", "t", "", 2};
+    list.AddItem(item);
+    EXPECT_EQ(ids(), (std::vector<uint64_t>{3, 2, 5, 4, 6}));
+    list.DeleteAll();
+    list.AddItem(item);
+    EXPECT_EQ(ids(), std::vector<uint64_t>{7});
+    EXPECT_EQ(list.GetTrackId(1), 0u);
+}
+
+} // namespace

@@ -139,6 +139,40 @@ TEST_F(ListBoxCommandsTest, AddFolderShowsRowsAsTheyComeUnderABusyCursor) {
     EXPECT_EQ(m_rowsChanged, 1);
 }
 
+TEST_F(ListBoxCommandsTest, TenThousandFilesAndRowsAddedWhileTheyComeAreOneChange) {
+    const std::string lib = m_dir / "big";
+    ASSERT_EQ(mkdir(lib.c_str(), 0755), 0);
+    for (int f = 0; f < 10; ++f) {
+        const std::string folder = lib + "/" + std::to_string(f);
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+        for (int k = 0; k < 1000; ++k)
+            WriteFile(folder + "/" + std::to_string(k) + ".mp3", "");
+    }
+    WriteFile(m_dir / "extra.mp3", "");
+    // Another command adds a file while the scan lets the windows run.
+    bool added = false;
+    QTimer meanwhile;
+    QObject::connect(&meanwhile, &QTimer::timeout, [&] {
+        if (!added && Rows().GetCount() > 100) {
+            added = true;
+            Box().AddFiles({m_dir / "extra.mp3"});
+        }
+    });
+    meanwhile.start(0);
+    AnswerFileDialog(lib, {}, "BrowseForFolder");
+    Command(ID_ADD_FOLDER);
+    meanwhile.stop();
+    EXPECT_TRUE(added);
+    EXPECT_EQ(Rows().GetCount(), 10001);
+    ExpectInStep();
+    EXPECT_EQ(m_rowsChanged, 1);
+
+    Command(ID_DELETE_ALL);
+    EXPECT_EQ(m_rowsChanged, 2);
+    Command(ID_DELETE_ALL); // nothing left to delete
+    EXPECT_EQ(m_rowsChanged, 2);
+}
+
 TEST_F(ListBoxCommandsTest, AnEmptyFolderOrACancelledPickerChangesNothing) {
     const std::string empty = m_dir / "empty";
     ASSERT_EQ(mkdir(empty.c_str(), 0755), 0);

@@ -320,6 +320,14 @@ BOOL CWnd::IsIconic() const {
     return m_hWnd && m_hWnd->isWindow() && m_hWnd->isMinimized();
 }
 
+BOOL CWnd::SetForegroundWindow() {
+    if (!m_hWnd || !m_hWnd->isWindow())
+        return FALSE;
+    m_hWnd->raise();
+    m_hWnd->activateWindow();
+    return TRUE;
+}
+
 BOOL CWnd::IsWindowVisible() const {
     return m_hWnd && m_hWnd->isVisible();
 }

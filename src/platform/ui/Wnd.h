@@ -130,6 +130,9 @@ class CWnd {
     BOOL ShowWindow(int cmd);
     BOOL IsWindowVisible() const;
     BOOL IsIconic() const;
+    // Brings the top-level window above the others and asks for the input focus (the
+    // window manager may decline the focus to a background program).
+    BOOL SetForegroundWindow();
     void MoveWindow(int x, int y, int w, int h, BOOL repaint = TRUE);
     void MoveWindow(const RECT& rc, BOOL repaint = TRUE);
     BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags);

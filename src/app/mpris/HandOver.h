@@ -1,0 +1,11 @@
+// A second start of the program, given files while the first one runs, hands them over on
+// the session bus (io.github.melodeck.Open.OpenFiles on the player's object) and ends.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Sends `files` (absolute paths, in order) to the running player. Waits up to `boundMs`
+// for it to take the bus name (it may still be starting) and to answer. False, silently,
+// without a session bus, when no player answers in time, or when it refuses.
+bool HandOverFiles(const std::vector<std::string>& files, int boundMs = 3000);

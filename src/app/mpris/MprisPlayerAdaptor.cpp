@@ -1,0 +1,94 @@
+#include "app/mpris/MprisPlayerAdaptor.h"
+
+#include "app/mpris/MprisRules.h"
+#include "app/mpris/MprisService.h"
+
+#include <QDBusError>
+#include <cmath>
+
+CMprisPlayerAdaptor::CMprisPlayerAdaptor(CMprisService* service)
+    : QDBusAbstractAdaptor(service), m_service(service) {}
+
+QString CMprisPlayerAdaptor::PlaybackStatus() const {
+    return m_service->Player().IsPlaying() ? QStringLiteral("Playing") : QStringLiteral("Stopped");
+}
+
+QString CMprisPlayerAdaptor::LoopStatus() const {
+    return QString::fromStdString(mpris::LoopStatusOf(m_service->Player().GetPlayMode()));
+}
+
+void CMprisPlayerAdaptor::SetLoopStatus(const QString& status) {
+    CPlayerDlg& player = m_service->Player();
+    const int mode = mpris::ModeForLoopStatus(status.toStdString(), player.GetPlayMode());
+    if (mode >= 0)
+        player.SetPlayMode(mode);
+}
+
+bool CMprisPlayerAdaptor::Shuffle() const {
+    return mpris::ShuffleOf(m_service->Player().GetPlayMode());
+}
+
+void CMprisPlayerAdaptor::SetShuffle(bool shuffle) {
+    CPlayerDlg& player = m_service->Player();
+    player.SetPlayMode(mpris::ModeForShuffle(shuffle, player.GetPlayMode()));
+}
+
+QVariantMap CMprisPlayerAdaptor::Metadata() const {
+    return m_service->CurrentMetadata();
+}
+
+double CMprisPlayerAdaptor::Volume() const {
+    return m_service->Volume();
+}
+
+void CMprisPlayerAdaptor::SetVolume(double volume) {
+    CPlayerDlg& player = m_service->Player();
+    if (!player.HasVolumeRange())
+        return;
+    player.SetVolume(mpris::VolumePosition(volume, player.GetVolumeMin(), player.GetVolumeMax()));
+}
+
+qlonglong CMprisPlayerAdaptor::Position() const {
+    return std::llround(m_service->Player().GetPosition() * 1e6);
+}
+
+bool CMprisPlayerAdaptor::HasRows() const {
+    return m_service->HasRows();
+}
+
+void CMprisPlayerAdaptor::Next() {
+    m_service->Player().OnNext();
+}
+
+void CMprisPlayerAdaptor::Previous() {
+    m_service->Player().OnPrev();
+}
+
+void CMprisPlayerAdaptor::PlayPause() {
+    CPlayerDlg& player = m_service->Player();
+    if (player.IsPlaying())
+        player.OnStop();
+    else
+        player.OnPlay();
+}
+
+void CMprisPlayerAdaptor::Stop() {
+    m_service->Player().OnStop();
+}
+
+void CMprisPlayerAdaptor::Play() {
+    m_service->Player().OnPlay();
+}
+
+void CMprisPlayerAdaptor::OpenUri(const QString& uri) {
+    std::string path;
+    if (!mpris::LocalPathOfUri(uri.toStdString(), &path)) {
+        // The call's context is the object's, not its adaptor's.
+        if (m_service->calledFromDBus())
+            m_service->sendErrorReply(
+                QDBusError::InvalidArgs,
+                QStringLiteral("Only file:// URIs of this machine open here"));
+        return;
+    }
+    m_service->Player().OpenFiles({path});
+}

@@ -1,0 +1,71 @@
+// org.mpris.MediaPlayer2.Player: the transport (Play, Stop, Next, Previous as the main
+// window's commands; there is no pause, so PlayPause stops a playing player), the play
+// order as LoopStatus and Shuffle, the volume slider as Volume, the current track's
+// metadata and position, and OpenUri for local files.
+#pragma once
+
+#include <QDBusAbstractAdaptor>
+#include <QDBusObjectPath>
+#include <QVariantMap>
+
+class CMprisService;
+
+class CMprisPlayerAdaptor : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
+    Q_PROPERTY(QString PlaybackStatus READ PlaybackStatus)
+    Q_PROPERTY(QString LoopStatus READ LoopStatus WRITE SetLoopStatus)
+    Q_PROPERTY(bool Shuffle READ Shuffle WRITE SetShuffle)
+    Q_PROPERTY(double Rate READ Rate WRITE SetRate)
+    Q_PROPERTY(double MinimumRate READ Rate)
+    Q_PROPERTY(double MaximumRate READ Rate)
+    Q_PROPERTY(QVariantMap Metadata READ Metadata)
+    Q_PROPERTY(double Volume READ Volume WRITE SetVolume)
+    Q_PROPERTY(qlonglong Position READ Position)
+    Q_PROPERTY(bool CanGoNext READ HasRows)
+    Q_PROPERTY(bool CanGoPrevious READ HasRows)
+    Q_PROPERTY(bool CanPlay READ HasRows)
+    Q_PROPERTY(bool CanPause READ No)
+    Q_PROPERTY(bool CanSeek READ No)
+    Q_PROPERTY(bool CanControl READ Yes)
+
+  public:
+    explicit CMprisPlayerAdaptor(CMprisService* service);
+
+    // "Playing" between Play and Stop, else "Stopped".
+    QString PlaybackStatus() const;
+    QString LoopStatus() const;
+    void SetLoopStatus(const QString& status);
+    bool Shuffle() const;
+    void SetShuffle(bool shuffle);
+    double Rate() const { return 1.0; }
+    void SetRate(double) {} // one rate only
+    QVariantMap Metadata() const;
+    double Volume() const;
+    // As a drag of the volume slider would; ignored until a track gave it its range.
+    void SetVolume(double volume);
+    // Microseconds into the current track (whole seconds for MP3 tracks).
+    qlonglong Position() const;
+    bool HasRows() const;
+    bool No() const { return false; }
+    bool Yes() const { return true; }
+
+  public slots:
+    void Next();
+    void Previous();
+    void Pause() {} // there is no pause
+    void PlayPause();
+    void Stop();
+    void Play();
+    // The player cannot seek (CanSeek false): both are ignored.
+    void Seek(qlonglong) {}
+    void SetPosition(const QDBusObjectPath&, qlonglong) {}
+    // Appends a local file (a list loads as a list) and plays it; other URIs are refused.
+    void OpenUri(const QString& uri);
+
+  signals:
+    void Seeked(qlonglong position);
+
+  private:
+    CMprisService* m_service;
+};

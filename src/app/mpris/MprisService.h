@@ -1,0 +1,88 @@
+// CMprisService: the player on the session bus as a media player (MPRIS 2), so that media
+// keys, desktop sound applets, phone remotes and playerctl drive it, and the receiver of
+// files that a second start hands over.
+//
+// One object, /org/mpris/MediaPlayer2, under the name org.mpris.MediaPlayer2.melodeck,
+// with four interfaces, each an adaptor of its own: org.mpris.MediaPlayer2 (RootAdaptor),
+// ...Player (PlayerAdaptor), ...TrackList (TrackListAdaptor) and io.github.melodeck.Open
+// (OpenAdaptor). Calls arrive on the user-interface thread, between the window's events,
+// and run the main window's commands.
+//
+// The main window tells it what may have changed; once the events of that moment have
+// run, the service compares what clients can see with what it last announced and sends
+// PropertiesChanged for what differs only (the status, the track, the volume, the play
+// order, whether there are tracks), and one TrackListReplaced when the rows changed.
+// Nothing is sent on a clock: an idle or steadily playing player sends nothing.
+#pragma once
+
+#include "app/PlayerDlg.h"
+
+#include <QDBusContext>
+#include <QDBusObjectPath>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <cstdint>
+#include <string>
+
+class CMprisPlayerAdaptor;
+class CMprisTrackListAdaptor;
+
+// It is the object the adaptors serve; calls they take see their context here.
+class CMprisService : public QObject, public QDBusContext {
+    Q_OBJECT
+  public:
+    explicit CMprisService(CPlayerDlg& player);
+    ~CMprisService() override;
+
+    // Serves the object and takes the name on the session bus. False, silently, without a
+    // session bus or when another program holds the name; the player runs as before.
+    bool Start();
+    bool IsServing() const { return m_serving; }
+
+    CPlayerDlg& Player() { return m_player; }
+
+    // What clients read.
+    bool HasRows() const;
+    double Volume() const; // 1.0 until a track gave the volume slider its range
+    QVariantMap CurrentMetadata();
+    QDBusObjectPath CurrentTrack();
+    QList<QDBusObjectPath> Tracks() const;
+    // Metadata of the entries named, in the order asked; unknown ids are left out.
+    QList<QVariantMap> TracksMetadata(const QList<QDBusObjectPath>& ids);
+    // The row of the entry an object path names, -1 when none has it.
+    int RowOfTrack(const QDBusObjectPath& id) const;
+
+  private:
+    struct Snapshot {
+        bool playing = false;
+        int mode = 1;
+        double volume = 1.0;
+        QString track;
+        std::string file;
+        bool rows = false;
+    };
+    Snapshot Take();
+    void OnChange(CPlayerDlg::Change change);
+    void Announce();
+    void SendPropertiesChanged(const QString& interface, const QVariantMap& changed,
+                               const QStringList& invalidated);
+    int CurrentRow() const;
+    QVariantMap MetadataOfRow(int row, bool current);
+    QVariantMap MetadataOf(uint64_t id, const std::string& path, const std::string& title,
+                           long long lengthUs);
+
+    CPlayerDlg& m_player;
+    CMprisPlayerAdaptor* m_playerAdaptor = nullptr;
+    CMprisTrackListAdaptor* m_trackListAdaptor = nullptr;
+    bool m_serving = false;
+    bool m_stateChanged = false;
+    bool m_rowsChanged = false;
+    bool m_announcePosted = false;
+    Snapshot m_announced;
+    // The entry last seen as the current track: a track that plays on after its row was
+    // deleted keeps its id.
+    uint64_t m_currentId = 0;
+    std::string m_currentFile;
+};
