@@ -1,6 +1,6 @@
 // The main window in the process, on the offscreen platform, without a sound server (so
 // every start fails, as on a machine where nothing can play): its skin and layout, the
-// marks of menu 157, dropped files, the transport's mends (failed starts passed over and
+// marks of menu 157, dropped files, the transport's edge cases (failed starts passed over and
 // stopping after as many as rows, Stop of whichever engine exists, Play without a current
 // file, Previous from past the end, the index following a dragged track), Enter and
 // Escape, and the About windows.
