@@ -4,7 +4,8 @@
 # null sink, all playing the same 44.1 kHz MP3:
 #   bench/players.sh [BUILD_DIR]          (default: build)
 # Installs audacious and qmmp with apt-get when they are missing. Prints per player:
-#   start    ms from starting it to its main window being mapped (median of 5 runs)
+#   start    ms from starting it to its main window being mapped (median of 5 runs, after
+#            an untimed first run that fills the player's caches)
 #   playing  CPU of the whole process over 30 s of playing, % of one core
 #   rss      resident memory at the end of those 30 s, MiB
 #   idle     CPU over 20 s stopped with the windows shown, % of one core
@@ -69,6 +70,13 @@ measure() {
   while [ "$1" != "--" ]; do opts+=("$1"); shift; done
   shift
   local starts=() out pid
+  # A first run that lasts fills the caches a player keeps between runs (GStreamer's plug-in
+  # registry, font caches), as on a desktop where it has run before; it is not timed.
+  (cd "$tmp/cwd" && exec "$@") >/dev/null 2>&1 &
+  pid=$!
+  sleep 6
+  stop_pid "$pid"
+  sleep 0.5
   for _ in 1 2 3 4 5; do
     out=$(cd "$tmp/cwd" && "$build/bench/start_time" "${opts[@]}" -- "$@")
     starts+=("${out%% *}")
