@@ -153,17 +153,16 @@ TEST_F(SoundTest, AListPlaysPastATrackThatCannotStartAndOnToTheNextTrack) {
     ASSERT_FALSE(p.WaitForMainWindow().empty()) << p.Stderr();
     Sleep(5000);
     const std::vector<double> left = testsupport::Channel(rec.Stop(), 0);
-    // The tones in 100 ms windows, in order.
+    // The two tracks' tones in 100 ms windows, in order. A window that holds a change of
+    // track, or the recording's cut-off end, reads as neither and is passed over.
     std::vector<int> seen;
     for (size_t at = 0; at + kRate / 10 <= left.size(); at += kRate / 10) {
         const int tone = ToneOf(
             std::vector<double>(left.begin() + long(at), left.begin() + long(at + kRate / 10)));
-        if (tone != 0 && (seen.empty() || seen.back() != tone))
+        if ((tone == 1000 || tone == 440) && (seen.empty() || seen.back() != tone))
             seen.push_back(tone);
     }
-    ASSERT_GE(seen.size(), 2u);
-    EXPECT_EQ(seen[0], 1000);
-    EXPECT_EQ(seen.back(), 440);
+    EXPECT_EQ(seen, (std::vector<int>{1000, 440}));
 }
 
 } // namespace
