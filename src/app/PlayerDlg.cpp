@@ -7,6 +7,7 @@
 #include "playlist/Globals.h"
 #include "playlist/PlayListDlg.h"
 #include "res/ResourceIds.h"
+#include "skin/SkinBackground.h"
 
 #include <iterator>
 
@@ -211,21 +212,8 @@ CPlayListBox* CPlayerDlg::GetListBox() const {
 
 void CPlayerDlg::OnPaint() {
     CPaintDC dc(this);
-    DrawBackground(dc);
+    DrawSkinBackground(dc, IDB_MAIN);
     DrawTimeText(dc);
-}
-
-void CPlayerDlg::DrawBackground(CDC& dc) {
-    CBitmap bmp;
-    if (!bmp.LoadBitmap(IDB_MAIN))
-        return;
-    BITMAP info;
-    bmp.GetBitmap(&info);
-    CDC mem;
-    mem.CreateCompatibleDC(&dc);
-    CBitmap* old = mem.SelectObject(&bmp);
-    dc.BitBlt(0, 0, info.bmWidth, info.bmHeight, &mem, 0, 0, SRCCOPY);
-    mem.SelectObject(old);
 }
 
 void CPlayerDlg::DrawTimeText(CDC& dc) {

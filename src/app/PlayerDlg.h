@@ -140,7 +140,6 @@ class CPlayerDlg : public CDialog {
     void PlaceWindow();
     void CreatePlayListWindow();
     void CreateSpectrumView();
-    void DrawBackground(CDC& dc);
     void DrawTimeText(CDC& dc);
     void FadeIn();
     void FadeOut();

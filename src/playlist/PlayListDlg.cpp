@@ -4,6 +4,7 @@
 #include "platform/ui/Dc.h"
 #include "playlist/Globals.h"
 #include "res/ResourceIds.h"
+#include "skin/SkinBackground.h"
 
 #include <iterator>
 
@@ -102,16 +103,7 @@ void CPlayListDlg::OnDestroy() {
 
 void CPlayListDlg::OnPaint() {
     CPaintDC dc(this);
-    CBitmap skin;
-    if (!skin.LoadBitmap(IDB_PLAYLIST))
-        return;
-    BITMAP bm;
-    skin.GetBitmap(&bm);
-    CDC mem;
-    mem.CreateCompatibleDC(&dc);
-    CBitmap* old = mem.SelectObject(&skin);
-    dc.BitBlt(0, 0, bm.bmWidth, bm.bmHeight, &mem, 0, 0, SRCCOPY);
-    mem.SelectObject(old);
+    DrawSkinBackground(dc, IDB_PLAYLIST);
 }
 
 void CPlayListDlg::OnLButtonDown(UINT flags, CPoint p) {
