@@ -1,7 +1,7 @@
 // The real program on a desktop: a system tray (trayer) that hides and shows both windows,
 // menu 157 with its marks from the MENU button and the tray, the About windows and their
 // link, and dragging under a window manager (openbox).
-#include "PlayerHarness.h"
+#include "E2eSuite.h"
 
 #include "TempFolder.h"
 
@@ -16,16 +16,8 @@ constexpr int kMinX = 261 + 14, kMinY = 3 + 8;
 constexpr int kMenuX = 3 + 14, kMenuY = 3 + 8;
 constexpr int kCloseX = 315 + 21, kCloseY = 3 + 8;
 
-class DesktopTest : public ::testing::Test {
+class DesktopTest : public E2eSuite</*tray*/ true> {
   protected:
-    static void SetUpTestSuite() { s_display = new Display(Display::Options{true, false}); }
-    static void TearDownTestSuite() {
-        delete s_display;
-        s_display = nullptr;
-    }
-    void SetUp() override { ASSERT_TRUE(s_display->Ok()) << "Xvfb or trayer did not start"; }
-    Display& X() { return *s_display; }
-
     void ClickTray(int button = 1) {
         // Two clicks within the double-click time are a double click, which does nothing.
         Sleep(600);
@@ -38,8 +30,6 @@ class DesktopTest : public ::testing::Test {
     template <class Open> std::vector<double> SubmenuMarks(Player& p, Open open, const char* key) {
         return e2e::SubmenuMarks(X(), p, open, key);
     }
-
-    static inline Display* s_display = nullptr;
 };
 
 TEST_F(DesktopTest, TrayLeftClickHidesAndShowsBothWindows) {

@@ -3,7 +3,7 @@
 // the volume, no signal while nothing changes, the track list following a drag in the list
 // box, OpenUri, files handed over by a second start; and without a session bus, the
 // program as before.
-#include "PlayerHarness.h"
+#include "E2eSuite.h"
 
 #include "Pcm.h"
 #include "SoundRig.h"
@@ -36,22 +36,8 @@ std::string Trim(std::string s) {
     return s;
 }
 
-class MprisTest : public ::testing::Test {
+class MprisTest : public E2eSuite</*tray*/ false, /*sound*/ true> {
   protected:
-    static void SetUpTestSuite() {
-        s_rig = SoundRig::Get();
-        s_display = new Display(Display::Options{});
-    }
-    static void TearDownTestSuite() {
-        delete s_display;
-        s_display = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_NE(s_rig, nullptr) << "the sound rig did not start";
-        ASSERT_TRUE(s_display->Ok()) << "Xvfb did not start";
-    }
-    Display& X() { return *s_display; }
-
     // Loudness heard over the next half second (a tone at full volume is far above 300).
     static double Loudness() {
         SoundRig::Recording rec(*s_rig, kRate);
@@ -102,9 +88,6 @@ class MprisTest : public ::testing::Test {
             return -1;
         return marks[0] < 0.33 ? 0 : marks[0] < 0.67 ? 1 : 2;
     }
-
-    static inline SoundRig* s_rig = nullptr;
-    static inline Display* s_display = nullptr;
 };
 
 TEST_F(MprisTest, PlayerctlPlaysStopsSkipsSetsTheOrderAndQuits) {

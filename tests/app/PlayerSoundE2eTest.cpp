@@ -3,7 +3,7 @@
 // Previous in the three play orders; the random order the same in two runs; a list file
 // loaded as a list, a track that cannot start passed over and a short track followed by
 // the next one.
-#include "PlayerHarness.h"
+#include "E2eSuite.h"
 
 #include "Pcm.h"
 #include "SoundRig.h"
@@ -25,22 +25,8 @@ const char* const kLow = "mp3/stereo-32000-96k.mp3";     // 300 Hz
 const char* const kMiddle = "mp3/stereo-44100-128k.mp3"; // 440 Hz
 const char* const kHigh = "mp3/mono-44100-64k.mp3";      // 1000 Hz
 
-class SoundTest : public ::testing::Test {
+class SoundTest : public E2eSuite</*tray*/ false, /*sound*/ true> {
   protected:
-    static void SetUpTestSuite() {
-        s_rig = SoundRig::Get();
-        s_display = new Display(Display::Options{});
-    }
-    static void TearDownTestSuite() {
-        delete s_display;
-        s_display = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_NE(s_rig, nullptr) << "the sound rig did not start";
-        ASSERT_TRUE(s_display->Ok()) << "Xvfb did not start";
-    }
-    Display& X() { return *s_display; }
-
     // The tone heard over the next `ms` milliseconds in Hz (rounded to 10), 0 for silence.
     static int Heard(int ms = 500) {
         SoundRig::Recording rec(*s_rig, kRate);
@@ -68,9 +54,6 @@ class SoundTest : public ::testing::Test {
         const Rect g = X().Geometry(p.MainWindow());
         return X().Screenshot(Rect{g.x + 8, g.y + 113, 90, 34});
     }
-
-    static inline SoundRig* s_rig = nullptr;
-    static inline Display* s_display = nullptr;
 };
 
 TEST_F(SoundTest, TheFileNamedPlaysCtrlSStopsEnterPlaysAgain) {

@@ -1,7 +1,7 @@
 // The real program under Xvfb, its windows watched from outside: placement, fades, the
 // playlist window's start state, dragging and Exit with the settings written, a second
 // instance, the display missing, the tray, the menu's marks and the About windows.
-#include "PlayerHarness.h"
+#include "E2eSuite.h"
 
 #include "Process.h"
 #include "TempFolder.h"
@@ -23,16 +23,8 @@ constexpr int kMenuX = 3 + 14, kMenuY = 3 + 8;
 // A point of the background (no control there).
 constexpr int kBackX = 150, kBackY = 135;
 
-class WindowsTest : public ::testing::Test {
+class WindowsTest : public E2eSuite<> {
   protected:
-    static void SetUpTestSuite() { s_display = new Display(Display::Options{}); }
-    static void TearDownTestSuite() {
-        delete s_display;
-        s_display = nullptr;
-    }
-    void SetUp() override { ASSERT_TRUE(s_display->Ok()) << "Xvfb did not start"; }
-    Display& X() { return *s_display; }
-
     // Drags the main window by its background by (dx, dy) with the pointer.
     void DragBy(Player& p, int dx, int dy) {
         const Rect g = X().Geometry(p.MainWindow());
@@ -47,8 +39,6 @@ class WindowsTest : public ::testing::Test {
         X().Xdotool("mouseup 1");
         Sleep(200);
     }
-
-    static inline Display* s_display = nullptr;
 };
 
 TEST_F(WindowsTest, FirstStartPlacesBothWindowsAndFadesInTo230) {
