@@ -29,7 +29,7 @@ struct ButtonPlace {
     BOOL repaint;
 };
 
-// The playlist window sits this far below the main window's top.
+// The playlist window sits this far below the main window's bottom, at its own size.
 constexpr int kPlayListGap = 10;
 constexpr int kPlayListSize = 362;
 
@@ -73,7 +73,6 @@ void CPlayerDlg::MapCommands() {
     MapMessage(WM_PLAYLIST_PLAY, &CPlayerDlg::OnPlayListPlay);
     MapMessage(WM_SLIDER_MOVING, &CPlayerDlg::OnSliderMoving);
     MapMessage(WM_SLIDER_MOVED, &CPlayerDlg::OnSliderMoved);
-    MapMessage(WM_PLAYING_ITEM_MOVED, &CPlayerDlg::OnPlayingItemMoved);
     MapMessage(WM_TRAY_NOTIFY, &CPlayerDlg::OnTrayNotify);
 }
 
@@ -187,7 +186,6 @@ void CPlayerDlg::CreatePlayListWindow() {
                                m_rcWindow.Width(), kPlayListSize);
     CPlayListBox& box = m_pPlayListDlg->GetListBox();
     box.SetRowsChangedHandler([this] { NotifyChange(Change::kRows); });
-    box.MoveWindow(1, 23, 360, 319);
     box.SetItemTextColor(RGB(100, 100, 255));
     box.SetItemBkColor(RGB(0, 0, 0));
     box.SetSelBkColor(RGB(200, 0, 0));
@@ -218,18 +216,19 @@ void CPlayerDlg::OnPaint() {
 
 void CPlayerDlg::DrawTimeText(CDC& dc) {
     dc.SetBkMode(TRANSPARENT);
-    LOGFONT lf;
-    const CFont* current = dc.GetCurrentFont() ? dc.GetCurrentFont() : GetFont();
-    current->GetLogFont(&lf);
-    lf.lfHeight = 34;
-    lf.lfWidth = 16;
-    lf.lfWeight = FW_NORMAL;
-    lf.lfCharSet = 0;
-    lf.lfQuality = 100;
-    lf.lfFaceName = "Impact";
-    CFont font;
-    font.CreateFontIndirect(&lf);
-    CFont* old = dc.SelectObject(&font);
+    if (!m_timeFont.IsValid()) {
+        LOGFONT lf;
+        const CFont* current = dc.GetCurrentFont() ? dc.GetCurrentFont() : GetFont();
+        current->GetLogFont(&lf);
+        lf.lfHeight = 34;
+        lf.lfWidth = 16;
+        lf.lfWeight = FW_NORMAL;
+        lf.lfCharSet = 0;
+        lf.lfQuality = 100;
+        lf.lfFaceName = "Impact";
+        m_timeFont.CreateFontIndirect(&lf);
+    }
+    CFont* old = dc.SelectObject(&m_timeFont);
     dc.SetTextColor(RGB(200, 50, 50));
     dc.TextOut(8, 113, m_strTime);
     dc.SelectObject(old);
@@ -257,17 +256,17 @@ void CPlayerDlg::OnTimer(UINT_PTR id) {
 }
 
 void CPlayerDlg::FadeIn() {
-    if (m_nFadeStep > 23)
+    if (m_nFadeStep > skinfade::kLastStep)
         KillTimer(kFadeInTimer);
     else
-        SetWindowAlpha(this, m_nFadeStep * 10);
+        SetWindowAlpha(this, m_nFadeStep * skinfade::kOpacityPerStep);
     ++m_nFadeStep;
 }
 
 void CPlayerDlg::FadeOut() {
     --m_nFadeStep;
     if (m_nFadeStep >= 0) {
-        SetWindowAlpha(this, m_nFadeStep * 10);
+        SetWindowAlpha(this, m_nFadeStep * skinfade::kOpacityPerStep);
         return;
     }
     KillTimer(kFadeOutTimer);

@@ -21,6 +21,7 @@
 #include "platform/ui/Platform.h"
 #include "platform/ui/TrayIcon.h"
 #include "skin/SkinButton.h"
+#include "skin/SkinFade.h"
 #include "skin/SkinSlider.h"
 #include "spectrum/SpectrumView.h"
 
@@ -40,9 +41,9 @@ class CPlayerDlg : public CDialog {
     static constexpr UINT_PTR kFadeInTimer = 1;
     static constexpr UINT_PTR kFadeOutTimer = 2;
     static constexpr UINT kPollMs = 1000;
-    static constexpr UINT kFadeMs = 20;
+    static constexpr UINT kFadeMs = skinfade::kStepMs;
     static constexpr int kWidth = 362, kHeight = 186;
-    static constexpr int kFadeInOpacity = 230;
+    static constexpr int kFadeInOpacity = skinfade::kShownOpacity;
 
     CPlayerDlg();
     ~CPlayerDlg() override;
@@ -160,7 +161,6 @@ class CPlayerDlg : public CDialog {
     LRESULT OnSliderMoving(WPARAM id, LPARAM);
     LRESULT OnSliderMoved(WPARAM id, LPARAM);
     LRESULT OnPlayListPlay(WPARAM, LPARAM);
-    LRESULT OnPlayingItemMoved(WPARAM, LPARAM);
     void AddCommandLine();
     int AddPath(const std::string& path);
 
@@ -213,12 +213,11 @@ class CPlayerDlg : public CDialog {
     // Beyond the design's members.
     std::vector<std::string> m_commandLine;
     transport::FailedStarts m_failedStarts;
-    bool m_bStartFailed = false; // the current track's start failed: skip it at the poll
     bool m_bTrayAdded = false;
     bool m_bMinimized = false; // minimised by MIN where no tray exists
     bool m_bExiting = false;
     long long m_nWaveVolume = -1; // the MP3 output's volume the user set (-1: none yet)
-    CFont m_timeFont;
+    CFont m_timeFont;             // Impact, made at the first paint
     bool m_bVolumeRanged = false;
     std::function<void(Change)> m_changeListener;
     void NotifyChange(Change change) {

@@ -18,7 +18,6 @@
 #include "res/ResourceIds.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -93,7 +92,6 @@ void CPlayerDlg::OnStop() {
         return;
     // Whichever engine plays, whatever the current file now names.
     DestroyEngines();
-    m_bStartFailed = false;
     g_bPlaying = 0;
     ResetDisplay();
     NotifyChange(Change::kState);
@@ -136,11 +134,8 @@ void CPlayerDlg::GoToRow(int row) {
 // ---- engines -------------------------------------------------------------------------------
 
 void CPlayerDlg::StartPlayback() {
-    DestroyMediaPlayer();
-    DestroyMp3Player();
-    const bool ok = transport::IsMp3Path(g_strCurrentFile) ? StartMp3() : StartMedia();
-    m_bStartFailed = !ok;
-    m_failedStarts.Started(ok);
+    DestroyEngines();
+    m_failedStarts.Started(transport::IsMp3Path(g_strCurrentFile) ? StartMp3() : StartMedia());
 }
 
 bool CPlayerDlg::StartMp3() {
@@ -199,7 +194,8 @@ void CPlayerDlg::Poll() {
     if (g_bPlaying != 1)
         return;
     UpdateTimeText();
-    if (m_bStartFailed) {
+    // The current track's start failed: it is skipped.
+    if (m_failedStarts.Count() > 0) {
         if (m_failedStarts.ShouldStop(Rows()))
             OnStop();
         else
@@ -214,12 +210,7 @@ void CPlayerDlg::Poll() {
         if (v != m_sldSeek.GetPos())
             m_sldSeek.SetPos(v);
     } else if (m_pMp3Player && m_pMp3Player->m_pDecoder) {
-        const CMp3Decoder& dec = *m_pMp3Player->m_pDecoder;
-        const int e = dec.m_bOpen.load(std::memory_order_relaxed) == 1
-                          ? dec.m_nElapsed.load(std::memory_order_relaxed)
-                          : 0;
-        m_sldSeek.SetPos(
-            transport::SeekPosition(e, dec.m_nDuration.load(std::memory_order_relaxed)));
+        m_sldSeek.SetPos(transport::SeekPosition(GetPosition(), GetDuration()));
     }
     if (TrackEnded())
         OnNext();
@@ -238,16 +229,7 @@ bool CPlayerDlg::TrackEnded() {
 }
 
 void CPlayerDlg::UpdateTimeText() {
-    long long s = 0;
-    if (m_pMediaPlayer) {
-        double p = 0.0;
-        m_pMediaPlayer->GetCurrentPosition(p);
-        s = static_cast<long long>(std::trunc(std::max(p, 0.0)));
-    } else if (m_pMp3Player && m_pMp3Player->m_pDecoder &&
-               m_pMp3Player->m_pDecoder->m_bOpen.load(std::memory_order_relaxed) == 1) {
-        s = m_pMp3Player->m_pDecoder->m_nElapsed.load(std::memory_order_relaxed);
-    }
-    const std::string text = transport::FormatElapsed(s);
+    const std::string text = transport::FormatElapsed(static_cast<long long>(GetPosition()));
     if (text != m_strTime) {
         m_strTime = text;
         InvalidateRect(&m_rcTime);
@@ -303,11 +285,6 @@ LRESULT CPlayerDlg::OnPlayListPlay(WPARAM, LPARAM) {
     return 0;
 }
 
-LRESULT CPlayerDlg::OnPlayingItemMoved(WPARAM, LPARAM) {
-    // The rows model keeps g_nCurrentIndex on the dragged track itself.
-    return 0;
-}
-
 // ---- tracks from outside -------------------------------------------------------------------
 
 int CPlayerDlg::AddPath(const std::string& path) {
@@ -342,11 +319,8 @@ void CPlayerDlg::AddFiles(const std::vector<std::string>& paths) {
         for (const std::string& path : paths)
             if (CPlayListBox::AcceptsDroppedFile(path))
                 added = AddPath(path) > 0 || added;
-        if (Rows() > 0 && added) {
-            g_nCurrentIndex = 0;
-            box->SetCurSel(0);
-            g_strCurrentFile = g_arrPlayList.front();
-        }
+        if (added)
+            box->SelectFirstRow();
     });
 }
 
@@ -361,10 +335,8 @@ void CPlayerDlg::OpenFiles(const std::vector<std::string>& paths) {
     });
     if (Rows() <= before)
         return;
-    // The first file named becomes the current track and plays.
-    g_nCurrentIndex = before;
+    // The first file named becomes the focus row, which Play makes the current track.
     box->SetCurSel(before);
-    g_strCurrentFile = g_arrPlayList[static_cast<size_t>(before)];
     OnPlay();
 }
 

@@ -67,7 +67,7 @@ void CPlayerDlg::ShowBothWindows() {
 // hidden at opacity 0 and would otherwise come back invisible, yet catching clicks.
 void CPlayerDlg::ShowAgain(CWnd* wnd) {
     if (wnd == this) {
-        if (m_nFadeStep > 23 && !m_bExiting)
+        if (m_nFadeStep > skinfade::kLastStep && !m_bExiting)
             SetWindowAlpha(this, kFadeInOpacity);
     } else if (wnd == m_pPlayListDlg && !g_bFading) {
         m_pPlayListDlg->RestoreOpacity();

@@ -61,6 +61,9 @@ class CPlayListBox : public CWnd {
     void AddFolder(const std::string& folder);
     // What Add File does with the chosen files (without the play request).
     void AddFiles(const std::vector<std::string>& paths);
+    // After an addition: row 0 is the current track and the focus row, shown (nothing
+    // when the list is empty).
+    void SelectFirstRow();
 
     // The view: the first row shown, the fixed row height, the row under a point.
     int GetTopIndex() const { return m_nTop; }
@@ -147,8 +150,6 @@ class CPlayListBox : public CWnd {
     void OnSaveM3U();
     void RefreshRowsOf(const std::string& path);
     void NotifyRowsChanged();
-    // After an addition: row 0 is the current track and the focus row, shown.
-    void SelectFirstRow();
 
     CMenuKit m_menu;
     COLORREF m_crBk, m_crText, m_crSelBk, m_crSelText, m_crAltBk, m_crCurText;

@@ -13,9 +13,8 @@ namespace {
 constexpr COLORREF kButtonGrey = RGB(179, 179, 179);
 constexpr int kWidth = 362;
 constexpr int kHeight = 362;
-// Opacity steps of the fades: opacity = step x 10, a fade-in ends after step 23 (230).
-constexpr int kFadeLastStep = 23;
-constexpr int kOpacityPerStep = 10;
+using skinfade::kLastStep;
+using skinfade::kOpacityPerStep;
 
 // The playlist commands the window's buttons send, and what the list box is told.
 struct Forward {
@@ -134,7 +133,7 @@ void CPlayListDlg::OnCloseButton() {
 
 void CPlayListDlg::OnTimer(UINT_PTR id) {
     if (id == kFadeInTimer) {
-        if (m_nFadeStep > kFadeLastStep) {
+        if (m_nFadeStep > kLastStep) {
             g_bFading = 0;
             KillTimer(kFadeInTimer);
         } else {
@@ -156,6 +155,6 @@ void CPlayListDlg::OnTimer(UINT_PTR id) {
 
 void CPlayListDlg::RestoreOpacity() {
     // As a finished fade-in leaves it: opacity 230, and the step its stopping tick reached.
-    SetWindowAlpha(this, kFadeLastStep * kOpacityPerStep);
-    m_nFadeStep = kFadeLastStep + 2;
+    SetWindowAlpha(this, skinfade::kShownOpacity);
+    m_nFadeStep = kLastStep + 2;
 }

@@ -12,12 +12,13 @@
 #include "platform/ui/Dialog.h"
 #include "playlist/PlayListBox.h"
 #include "skin/SkinButton.h"
+#include "skin/SkinFade.h"
 
 class CPlayListDlg : public CDialog {
   public:
     static constexpr UINT_PTR kFadeInTimer = 1;
     static constexpr UINT_PTR kFadeOutTimer = 2;
-    static constexpr UINT kFadeMs = 20;
+    static constexpr UINT kFadeMs = skinfade::kStepMs;
 
     explicit CPlayListDlg(int* pbShown);
     ~CPlayListDlg() override;
