@@ -5,7 +5,7 @@
 set -eu
 prog=${1:?usage: spectrum_cpu.sh PATH-TO-bench_spectrum_cpu}
 display=:$(( ($$ % 400) + 100 ))
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb "$display" -screen 0 800x600x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null' EXIT
 sleep 1

@@ -110,8 +110,11 @@ Display::Display(Options options) {
     while (access(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), F_OK) == 0)
         ++number;
     m_name = ":" + std::to_string(number);
+    // -noreset: by default the server starts over whenever its last client leaves, and a
+    // client connecting meanwhile (the next test's player) is refused.
     m_children.push_back(
-        Launch({"Xvfb", m_name, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {}, "", ""));
+        Launch({"Xvfb", m_name, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"}, {},
+               "", ""));
     const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
     m_ok = WaitUntil(
         [&] { return access(socket.c_str(), F_OK) == 0 && Xdotool("getmouselocation"); }, 10000);

@@ -72,7 +72,8 @@ class X11Test : public ::testing::Test {
         s_xvfb->start(QStringLiteral("Xvfb"),
                       {QString::fromStdString(s_display), QStringLiteral("-screen"),
                        QStringLiteral("0"), QStringLiteral("1024x768x24"),
-                       QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                       QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                       QStringLiteral("-noreset")});
         const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(display);
         for (int i = 0; i < 100 && !QFile::exists(socket); ++i)
             usleep(50000);
