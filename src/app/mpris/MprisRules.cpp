@@ -1,5 +1,8 @@
 #include "app/mpris/MprisRules.h"
 
+#include "app/TransportRules.h"
+#include "playlist/AsciiCase.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,7 +10,9 @@ namespace mpris {
 
 namespace {
 
-constexpr int kRepeatOne = 0, kSequential = 1, kRandom = 2;
+using transport::kRandom;
+using transport::kRepeatOne;
+using transport::kSequential;
 
 bool Unreserved(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -22,19 +27,6 @@ int HexValue(char c) {
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
-}
-
-bool StartsWithIgnoringCase(const std::string& s, const std::string& prefix) {
-    if (s.size() < prefix.size())
-        return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        char c = s[i];
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-        if (c != prefix[i])
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -103,7 +95,7 @@ std::string FileUri(const std::string& path) {
 }
 
 bool LocalPathOfUri(const std::string& uri, std::string* path) {
-    if (!StartsWithIgnoringCase(uri, "file:"))
+    if (!StartsWithIgnoringCase(uri, "FILE:"))
         return false;
     std::string rest = uri.substr(5);
     if (rest.compare(0, 2, "//") == 0) {
@@ -112,7 +104,7 @@ bool LocalPathOfUri(const std::string& uri, std::string* path) {
         if (slash == std::string::npos)
             return false;
         const std::string host = rest.substr(2, slash - 2);
-        if (!host.empty() && !(host.size() == 9 && StartsWithIgnoringCase(host, "localhost")))
+        if (!host.empty() && !(host.size() == 9 && StartsWithIgnoringCase(host, "LOCALHOST")))
             return false;
         rest = rest.substr(slash);
     }

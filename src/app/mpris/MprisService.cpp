@@ -215,7 +215,8 @@ CMprisService::Snapshot CMprisService::Take() {
 }
 
 void CMprisService::OnChange(CPlayerDlg::Change change) {
-    (change == CPlayerDlg::Change::kRows ? m_rowsChanged : m_stateChanged) = true;
+    if (change == CPlayerDlg::Change::kRows)
+        m_rowsChanged = true;
     // A command changes several things one after another: they go out together, once
     // its events have run.
     if (m_announcePosted)
@@ -227,7 +228,7 @@ void CMprisService::OnChange(CPlayerDlg::Change change) {
 void CMprisService::Announce() {
     m_announcePosted = false;
     const bool rowsChanged = m_rowsChanged;
-    m_rowsChanged = m_stateChanged = false;
+    m_rowsChanged = false;
     const Snapshot now = Take();
     const Snapshot& was = m_announced;
     QVariantMap changed;

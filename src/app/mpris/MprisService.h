@@ -77,7 +77,6 @@ class CMprisService : public QObject, public QDBusContext {
     CMprisPlayerAdaptor* m_playerAdaptor = nullptr;
     CMprisTrackListAdaptor* m_trackListAdaptor = nullptr;
     bool m_serving = false;
-    bool m_stateChanged = false;
     bool m_rowsChanged = false;
     bool m_announcePosted = false;
     Snapshot m_announced;
