@@ -63,7 +63,9 @@ BOOL Shell_NotifyIcon(DWORD message, const NOTIFYICONDATA* nid) {
             QObject::connect(icon, &QSystemTrayIcon::activated, icon,
                              [wnd, alive, msg, id](QSystemTrayIcon::ActivationReason r) {
                                  const UINT mouse = MouseMessage(r);
-                                 if (mouse && alive && wnd->GetSafeHwnd() == alive.data())
+                                 // The window object may be gone while its widget waits
+                                 // for deletion: only a registered one is told.
+                                 if (mouse && alive && CWnd::FromHandle(alive.data()) == wnd)
                                      wnd->PostMessage(msg, id, static_cast<LPARAM>(mouse));
                              });
         }

@@ -526,11 +526,6 @@ void CWnd::RefreshFromParent() {
         CopyUnder(*s);
 }
 
-void CWnd::SurfaceDrawn() {
-    if (m_hWnd)
-        m_hWnd->update();
-}
-
 void CWnd::SurfaceDrawn(const QRect& rect) {
     if (!m_hWnd)
         return;

@@ -156,9 +156,7 @@ class CWnd {
     int ReleaseDC(CDC* dc);
     // The window's pixels (created on first use); null without a widget.
     QImage* Surface();
-    // Called by DCs outside the paint handler: shows what was drawn (all of the window, or
-    // the rectangle given).
-    void SurfaceDrawn();
+    // Called by DCs outside the paint handler: shows the rectangle they drew.
     void SurfaceDrawn(const QRect& rect);
     // Puts the parent's current pixels under the window back into its surface (for
     // windows that draw over what is behind them).
