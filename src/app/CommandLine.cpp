@@ -1,12 +1,6 @@
 #include "app/CommandLine.h"
 
-std::string AbsolutePath(const std::string& path, const std::string& cwd) {
-    if (path.empty() || path[0] == '/')
-        return path;
-    if (cwd.empty() || cwd.back() == '/')
-        return cwd + path;
-    return cwd + "/" + path;
-}
+#include "platform/file/Path.h"
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::string& cwd) {
     CommandLine cl;

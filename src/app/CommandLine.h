@@ -18,10 +18,6 @@ struct CommandLine {
 // args: the arguments without the program's name. cwd: the working directory.
 CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::string& cwd);
 
-// A path made absolute against `cwd` (unchanged when it already is). Nothing is resolved
-// on disk: "." and ".." stay, and a file that does not exist is still a path.
-std::string AbsolutePath(const std::string& path, const std::string& cwd);
-
 // What --help and --version print (each ends with a line feed).
 std::string UsageText();
 std::string VersionText();

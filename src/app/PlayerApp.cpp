@@ -6,13 +6,13 @@
 #include "app/SingleInstance.h"
 #include "app/mpris/HandOver.h"
 #include "app/mpris/MprisService.h"
+#include "platform/file/Path.h"
 #include "platform/media/MediaGraph.h"
 #include "platform/ui/Wnd.h"
 #include "playlist/Globals.h"
 
 #include <QApplication>
 #include <QTimer>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -44,16 +44,6 @@ void HoldMessages(QtMsgType type, const QMessageLogContext& context, const QStri
 }
 
 } // namespace
-
-std::string CurrentDirectory() {
-    std::vector<char> buf(4096);
-    while (!getcwd(buf.data(), buf.size())) {
-        if (errno != ERANGE)
-            return std::string();
-        buf.resize(buf.size() * 2);
-    }
-    return buf.data();
-}
 
 int CPlayerApp::Run(int argc, char** argv) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);

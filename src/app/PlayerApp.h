@@ -18,6 +18,3 @@ class CPlayerApp {
     int InitInstance(const std::vector<std::string>& files);
     void ExitInstance();
 };
-
-// The working directory, however long (empty when it cannot be read).
-std::string CurrentDirectory();

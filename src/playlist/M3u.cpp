@@ -2,6 +2,7 @@
 // Our lists are UTF-8 (no byte-order mark) with CR LF line ends. Lists of other programs may
 // start with a byte-order mark, and older ones are in code page 936, so the encoding is
 // decided line by line. Relative paths are taken from the list file's own folder.
+#include "platform/file/Path.h"
 #include "platform/file/ReplaceFile.h"
 #include "playlist/AsciiCase.h"
 #include "playlist/FileTitle.h"
@@ -165,14 +166,10 @@ bool IsRelativePath(const std::string& p) {
 std::string ListFolder(const std::string& listPath) {
     size_t slash = listPath.rfind('/');
     std::string folder = slash == std::string::npos ? "" : listPath.substr(0, slash + 1);
-    if (folder.empty() || folder[0] != '/') {
-        char* cwd = getcwd(nullptr, 0);
-        std::string base = cwd ? cwd : "/";
-        free(cwd);
-        if (base.back() != '/')
-            base += '/';
-        folder = base + folder;
-    }
+    const std::string cwd = CurrentDirectory();
+    folder = AbsolutePath(folder, cwd.empty() ? "/" : cwd);
+    if (folder.back() != '/')
+        folder += '/';
     return folder;
 }
 

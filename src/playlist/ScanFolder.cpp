@@ -1,12 +1,11 @@
 #include "playlist/PlayList.h"
 
+#include "platform/file/Path.h"
 #include "playlist/AsciiCase.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <dirent.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -45,14 +44,7 @@ void CPlayList::ScanFolder(const std::string& folder, const Hook& onFolderDone) 
     // Paths are built from the folder's absolute path: the process's working directory is
     // never changed, so a scanned removable disk is not kept busy. A folder that cannot be
     // read adds nothing.
-    std::string base = folder;
-    if (base.empty() || base[0] != '/') {
-        char* cwd = getcwd(nullptr, 0);
-        if (cwd) {
-            base = std::string(cwd) + (base.empty() ? "" : "/" + base);
-            free(cwd);
-        }
-    }
+    std::string base = AbsolutePath(folder, CurrentDirectory());
     if (!base.empty() && base.back() != '/')
         base += '/';
     for (const std::string& name : SortedEntries(base)) {
