@@ -133,15 +133,8 @@ void CPlayerDlg::LayoutSkinControls() {
         {&CPlayerDlg::m_btnNext, 211, 164, IDB_NEXT_HOT, kBlack, IDB_NEXT, kWhite, TRUE},
         {&CPlayerDlg::m_btnList, 335, 170, IDB_LIST_HOT, kWhite, IDB_LIST, kWhite, TRUE},
     };
-    for (const ButtonPlace& b : kButtons) {
-        CSkinButton& button = this->*b.button;
-        // The size given here does not matter: the button takes its image's size.
-        button.MoveWindow(b.x, b.y, 0, 0);
-        button.LoadImages(b.hot, b.hotKey, b.normal, b.normalKey);
-        button.SizeToImage();
-        button.SetBorder(FALSE, FALSE);
-        button.UseParentBackground(b.repaint);
-    }
+    for (const ButtonPlace& b : kButtons)
+        (this->*b.button).Place(b.x, b.y, b.hot, b.hotKey, b.normal, b.normalKey, b.repaint);
     m_btnList.SetTipText("播放列表", TRUE);
 
     m_sldSeek.MoveWindow(4, 152, 280, 7);

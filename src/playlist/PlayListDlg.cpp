@@ -79,13 +79,7 @@ BOOL CPlayListDlg::OnInitDialog() {
     };
     for (const Button& b : kButtons) {
         CSkinButton& button = this->*b.button;
-        CRect rc;
-        button.GetClientRect(&rc);
-        button.MoveWindow(b.x, b.y, rc.Width(), rc.Height());
-        button.LoadImages(b.hot, kButtonGrey, b.normal, kButtonGrey);
-        button.SizeToImage();
-        button.SetBorder(FALSE, FALSE);
-        button.UseParentBackground(FALSE);
+        button.Place(b.x, b.y, b.hot, kButtonGrey, b.normal, kButtonGrey, FALSE);
         if (b.menu)
             button.AttachMenu(b.menu, this, 1, 0, 16, 16, RGB(255, 0, 255), TRUE);
     }

@@ -97,6 +97,16 @@ void CSkinButton::UseParentBackground(BOOL repaint) {
         Invalidate();
 }
 
+void CSkinButton::Place(int x, int y, UINT hotId, COLORREF hotTransparent, UINT normalId,
+                        COLORREF normalTransparent, BOOL repaint) {
+    // The size given here does not matter: the button takes its image's size.
+    MoveWindow(x, y, 0, 0);
+    LoadImages(hotId, hotTransparent, normalId, normalTransparent);
+    SizeToImage();
+    SetBorder(FALSE, FALSE);
+    UseParentBackground(repaint);
+}
+
 void CSkinButton::DiscardBackground() {
     if (!m_bmpBack.GetSafeHandle())
         return;

@@ -8,7 +8,8 @@
 // as the ordinary BN_CLICKED command.
 //
 // Configure it after binding (DDX_Control): MoveWindow, LoadImages, SizeToImage,
-// SetBorder(FALSE, FALSE), UseParentBackground, then SetTipText or AttachMenu.
+// SetBorder(FALSE, FALSE), UseParentBackground (the skinned windows do these five in one
+// call, Place), then SetTipText or AttachMenu.
 // Only the user-interface thread touches it.
 #pragma once
 
@@ -33,6 +34,10 @@ class CSkinButton : public CButton {
     int SetBorder(BOOL show, BOOL repaint);
     // Paint the background from the parent's pixels, taken again at the next paint.
     void UseParentBackground(BOOL repaint);
+    // The five steps of a skinned window's button: at (x, y) at the hot image's size,
+    // with these images, no border, the parent's pixels behind it.
+    void Place(int x, int y, UINT hotId, COLORREF hotTransparent, UINT normalId,
+               COLORREF normalTransparent, BOOL repaint);
     void SetTipText(LPCSTR text, BOOL activate);
     // 0 success, 1 the menu or the toolbar cannot be loaded. Menu id 0: no menu.
     int AttachMenu(UINT menuId, CWnd* owner, int style, UINT toolbarId, int iconWidth,
