@@ -19,8 +19,8 @@ constexpr int kFiles = 10000;
 
 // A library of files shaped like real ones: a 4 KiB ID3v2 tag, MPEG-1 Layer III frames
 // at 128 kbit/s and an ID3v1 tag, 4 MB long but sparse (only head and tail are written).
-// The reader also reads a page at four points across the audio for the bit rate there;
-// those pages are holes (zeros, no frames).
+// The reader also reads a page in the middle of the audio for the bit rate there (and
+// eleven more when it varies); that page is a hole (zeros, no frames).
 class Library {
   public:
     Library() {

@@ -30,8 +30,8 @@ std::string Pad(std::string s, size_t n) {
 }
 
 // A folder of files shaped like real ones: MPEG-1 Layer III frames at 128 kbit/s and an
-// ID3v1 tag, 4 MB long but sparse (only head and tail are written, which is all that is
-// read).
+// ID3v1 tag, 4 MB long but sparse (only head and tail are written; the page read in the
+// middle for the bit rate is a hole).
 class Folder {
   public:
     Folder() {

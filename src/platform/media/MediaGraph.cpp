@@ -35,7 +35,8 @@ bool MediaStartup() {
 }
 
 void MediaStartupInBackground() {
-    if (g_started || g_starting.joinable())
+    // A start under way is asked first: its thread may be writing g_started.
+    if (g_starting.joinable() || g_started)
         return;
     g_starting = std::thread([] { g_started = Start(); });
 }
