@@ -194,10 +194,10 @@ std::string LineText(const std::string& raw) {
 // A path line's path: as LineText, except that bytes naming an existing file as they stand
 // are kept (a Linux file name may hold any bytes, Latin-1 ones for instance).
 std::string EntryPath(const std::string& folder, const std::string& raw) {
-    if (cp936::IsValidUtf8(raw))
-        return Resolve(folder, raw);
     std::string asIs = Resolve(folder, raw);
-    return Exists(asIs) ? asIs : Resolve(folder, cp936::ToUtf8(raw));
+    if (cp936::IsValidUtf8(raw) || Exists(asIs))
+        return asIs;
+    return Resolve(folder, cp936::ToUtf8(raw));
 }
 
 bool HoldsLineBreak(const std::string& s) {

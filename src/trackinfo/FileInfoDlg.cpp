@@ -13,9 +13,8 @@ namespace {
 const char kCannotRead[] = "不能读取TAG信息!";
 const char kCannotWrite[] = "不能写文件!";
 
-// Bytes a tag field holds (the year 4, the texts 30).
-constexpr size_t kTextBytes = 30;
-constexpr size_t kYearBytes = 4;
+constexpr size_t kTextBytes = CMp3Info::kTextFieldBytes;
+constexpr size_t kYearBytes = CMp3Info::kYearFieldBytes;
 
 } // namespace
 

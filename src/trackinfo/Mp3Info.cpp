@@ -15,7 +15,9 @@ namespace {
 
 constexpr int64_t kTagSize = 128;
 // Field widths and offsets inside the tag, in declaration order of the fields.
-constexpr int kWidth[] = {30, 30, 30, 4, 30};
+constexpr int kWidth[] = {CMp3Info::kTextFieldBytes, CMp3Info::kTextFieldBytes,
+                          CMp3Info::kTextFieldBytes, CMp3Info::kYearFieldBytes,
+                          CMp3Info::kTextFieldBytes};
 constexpr int kOffset[] = {3, 33, 63, 93, 97};
 constexpr int kGenreOffset = 127;
 constexpr int kTrackOffset = 126; // ID3v1.1 track number, after a zero at 125

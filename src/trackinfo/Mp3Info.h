@@ -14,6 +14,10 @@
 
 class CMp3Info {
   public:
+    // Bytes a tag field holds: the year 4, the title, artist, album and comment 30.
+    static constexpr int kTextFieldBytes = 30;
+    static constexpr int kYearFieldBytes = 4;
+
     CMp3Info();
     ~CMp3Info();
     CMp3Info(const CMp3Info&) = delete;
