@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <algorithm>
 
@@ -14,8 +15,6 @@ QWidget* CScrollBar::CreateWidget(QWidget* parent) {
     bar->setFocusPolicy(Qt::NoFocus);
     bar->setRange(0, 0);
     QObject::connect(bar, &QScrollBar::valueChanged, bar, [this, bar](int value) {
-        if (m_setting)
-            return;
         CWnd* parentWnd = GetParent();
         if (!parentWnd)
             return;
@@ -31,12 +30,12 @@ void CScrollBar::SetScrollInfo(int min, int max, int page, int pos) {
     if (!bar)
         return;
     page = std::max(1, page);
-    m_setting = true;
+    // Only the user's scrolling is reported to the parent.
+    const QSignalBlocker quiet(bar);
     bar->setRange(min, std::max(min, max - page + 1));
     bar->setPageStep(page);
     bar->setSingleStep(1);
     bar->setValue(pos);
-    m_setting = false;
 }
 
 int CScrollBar::SetScrollPos(int pos) {
@@ -44,9 +43,8 @@ int CScrollBar::SetScrollPos(int pos) {
     if (!bar)
         return 0;
     const int old = bar->value();
-    m_setting = true;
+    const QSignalBlocker quiet(bar);
     bar->setValue(pos);
-    m_setting = false;
     return old;
 }
 

@@ -36,7 +36,4 @@ class CScrollBar : public CWnd {
 
   protected:
     QWidget* CreateWidget(QWidget* parent) override;
-
-  private:
-    bool m_setting = false; // the program is moving it: nobody is told
 };
