@@ -95,9 +95,8 @@ const uint8_t* CSpectrumView::RampEntry(int k) const {
 int CSpectrumView::DrawBar(int i) {
     if (i < 0 || i >= kBars || m_hDib.empty())
         return 0;
-    const int area = m_nBarArea;
-    const int x0 = (area * i + 31) / 32 + 5;
-    const int x1 = std::min(x0 + area / 32 - 1, m_nWidth); // one past the last column
+    const int x0 = BarLeft(i);
+    const int x1 = std::min(BarRight(i), m_nWidth);
     const int h2 = (m_nHeight + 15) / 2 * 2;
     const int64_t span = h2 - kFirstRow;
     const int64_t top = (span * m_nLevel[i] / 128 + kFirstRow) / 2 * 2;
@@ -144,13 +143,9 @@ void CSpectrumView::DrawSpectrum(CDC* dc, BOOL force) {
     if (m_hDib.empty() || !dc)
         return;
     dc->SetStretchBltMode(COLORONCOLOR);
-    const int area = m_nBarArea;
-    for (int i = 0; i < kBars; ++i) {
-        if (DrawBar(i) == 1 && !force) {
-            const int x0 = (area * i + 31) / 32 + 5;
-            Show(dc, x0, x0 + area / 32 - 1, m_drawn[i].lo, m_drawn[i].hi);
-        }
-    }
+    for (int i = 0; i < kBars; ++i)
+        if (DrawBar(i) == 1 && !force)
+            Show(dc, BarLeft(i), BarRight(i), m_drawn[i].lo, m_drawn[i].hi);
     if (force)
         Show(dc, 0, m_nWidth, 0, m_nHeight);
 }

@@ -85,6 +85,9 @@ class CSpectrumView : public CWnd {
     void UpdateTimer();
     uint8_t* Pixels() { return m_hDib.data() + sizeof(BITMAPINFOHEADER); }
     const uint8_t* RampEntry(int k) const;
+    // Columns of bar i: from its left one to one past its right one.
+    int BarLeft(int i) const { return (m_nBarArea * i + 31) / 32 + 5; }
+    int BarRight(int i) const { return BarLeft(i) + m_nBarArea / 32 - 1; }
     // Copies rows [lo, hi) (counted from the bottom) of columns [x0, x1) to the window.
     void Show(CDC* dc, int x0, int x1, int lo, int hi);
 
