@@ -133,7 +133,9 @@ class CPlayListBox : public CWnd {
 
     // PlayListBoxInput.cpp: the platform's own list box behaviour and the drag protocol.
     void DefaultClick(int hit, UINT flags);
-    void SelectRange(int from, int to);
+    // Shift's selection: the rows from the anchor to `row` (added to the others when
+    // `keepOthers`), with the focus on `row`.
+    void ExtendSelection(int row, bool keepOthers);
     void TrackTo(CPoint p);
     void FinishPress(CPoint p);
     void AutoScroll();

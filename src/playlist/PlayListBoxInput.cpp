@@ -20,21 +20,20 @@ constexpr UINT kVkSpace = 0x20;
 
 // ---- the platform's own selection ------------------------------------------------------------
 
-void CPlayListBox::SelectRange(int from, int to) {
-    if (from > to)
-        std::swap(from, to);
-    for (int row = std::max(0, from); row <= to && row < m_list.GetCount(); ++row)
-        m_list.SetSel(row, true);
+void CPlayListBox::ExtendSelection(int row, bool keepOthers) {
+    if (!keepOthers)
+        m_list.SetSel(-1, false);
+    const int from = std::min(m_nAnchor, row), to = std::max(m_nAnchor, row);
+    for (int r = std::max(0, from); r <= to && r < m_list.GetCount(); ++r)
+        m_list.SetSel(r, true);
+    m_list.SetCaretIndex(row);
 }
 
 void CPlayListBox::DefaultClick(int hit, UINT flags) {
     const bool shift = (flags & MK_SHIFT) != 0;
     const bool ctrl = (flags & MK_CONTROL) != 0;
     if (shift && m_nAnchor >= 0) {
-        if (!ctrl)
-            m_list.SetSel(-1, false);
-        SelectRange(m_nAnchor, hit);
-        m_list.SetCaretIndex(hit);
+        ExtendSelection(hit, ctrl);
     } else if (ctrl) {
         m_list.SetSel(hit, !m_list.GetSel(hit));
         m_list.SetCaretIndex(hit);
@@ -52,19 +51,14 @@ void CPlayListBox::TrackTo(CPoint p) {
     const int hit = ItemFromPoint(p);
     if (hit < 0 || m_nAnchor < 0)
         return;
-    m_list.SetSel(-1, false);
-    SelectRange(m_nAnchor, hit);
-    m_list.SetCaretIndex(hit);
+    ExtendSelection(hit, false);
 }
 
 void CPlayListBox::MoveCaret(int row, bool shift, bool ctrl) {
     if (shift) {
         if (m_nAnchor < 0)
             m_nAnchor = row;
-        if (!ctrl)
-            m_list.SetSel(-1, false);
-        SelectRange(m_nAnchor, row);
-        m_list.SetCaretIndex(row);
+        ExtendSelection(row, ctrl);
     } else if (ctrl) {
         m_list.SetCaretIndex(row); // the focus moves, the selection stays
     } else {
