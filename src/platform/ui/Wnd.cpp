@@ -46,6 +46,17 @@ UINT DragQueryFile(HDROP drop, UINT i, std::string* name) {
     return static_cast<UINT>(drop->paths[i].size());
 }
 
+std::vector<std::string> DragQueryFiles(HDROP drop) {
+    std::vector<std::string> paths;
+    const UINT n = DragQueryFile(drop, 0xFFFFFFFFu, nullptr);
+    for (UINT i = 0; i < n; ++i) {
+        std::string name;
+        if (DragQueryFile(drop, i, &name) > 0)
+            paths.push_back(std::move(name));
+    }
+    return paths;
+}
+
 CWnd::CWnd() = default;
 
 CWnd::~CWnd() {
@@ -774,6 +785,10 @@ void PostQuitMessage(int code) {
 
 bool QuitRequested() {
     return g_quit;
+}
+
+void ClearQuitRequest() {
+    g_quit = false;
 }
 
 short GetKeyState(UINT vk) {
