@@ -169,7 +169,7 @@ TEST_F(PlayListTest, SelectFirstTrackAfterAnAddition) {
     list.SetCurrentTrack(2);
     g_nCurrentIndex = 2;
     g_strCurrentFile = "p2";
-    list.SetSel(2, true);
+    list.SetCurSel(2);
     list.DeleteSelected();
     ASSERT_TRUE(list.IsCurrentRemoved());
     g_bPlaying = 1;
