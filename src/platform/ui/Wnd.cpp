@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 #include <algorithm>
@@ -788,7 +789,15 @@ bool QuitRequested() {
 }
 
 void ClearQuitRequest() {
+    if (!g_quit)
+        return;
     g_quit = false;
+    // Qt refuses every new event loop after QCoreApplication::exit until its own exec()
+    // returns: one that ends at once lets loops run again.
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        QTimer::singleShot(0, app, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
 }
 
 short GetKeyState(UINT vk) {
