@@ -10,6 +10,7 @@
 #include "SoundRig.h"
 #include "TempFolder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -45,11 +46,24 @@ class SoundTest : public E2eSuite</*tray*/ false, /*sound*/ true> {
                 return tone;
         return static_cast<int>(std::lround(f / 10) * 10);
     }
-    // The left channel's loudness (RMS) over the next `ms` milliseconds.
+    // The left channel's loudness over the next `ms` milliseconds: the median RMS of its
+    // 20 ms pieces that hold sound, so that a gap between tracks or a track's end in the
+    // window does not lower it (0 for silence).
     static double Level(int ms = 400) {
         SoundRig::Recording rec(*s_rig, kRate);
         Sleep(ms);
-        return testsupport::Rms(testsupport::Channel(rec.Stop(), 0));
+        const std::vector<double> left = testsupport::Channel(rec.Stop(), 0);
+        std::vector<double> pieces;
+        for (size_t at = 0; at + kRate / 50 <= left.size(); at += kRate / 50) {
+            const double rms = testsupport::Rms(
+                std::vector<double>(left.begin() + long(at), left.begin() + long(at + kRate / 50)));
+            if (rms > 10) // the null sink's silence is exact zeros
+                pieces.push_back(rms);
+        }
+        if (pieces.empty())
+            return 0;
+        std::nth_element(pieces.begin(), pieces.begin() + long(pieces.size() / 2), pieces.end());
+        return pieces[pieces.size() / 2];
     }
     // The tone after a key press, once the new track has started.
     int AfterKey(Player& p, const std::string& key) {
@@ -141,12 +155,15 @@ TEST_F(SoundTest, NextAfterStopPlaysFullyTheTimeRunsAndTheOrderGoesOn) {
 TEST_F(SoundTest, TheVolumeSlidersKeysAreHeardAndOneVolumeServesBothEngines) {
     constexpr int kVolumeHalfX = 290 + 2 + 32, kVolumeY = 149 + 6; // half of the travel
     Player p(X(), "WndPosition:200,200\r\nTopMost:0\r\nPlayList:1\r\nPlayMode:1\r\n");
-    ASSERT_TRUE(p.Start({Fixture(kMiddle), Fixture("media/tone-440-3s.wav")}));
+    // The WAV twice: a slow machine that reaches its end hears the same tone go on.
+    const std::string wav = Fixture("media/tone-440-3s.wav");
+    // An MP3 of 2 s of silence and 30 s of tone: no end of track comes between its levels.
+    ASSERT_TRUE(p.Start({Fixture("mp3/vbr-no-header-2s-silence-30s-tone-44100.mp3"), wav, wav}));
     ASSERT_FALSE(p.WaitForMainWindow().empty()) << p.Stderr();
-    ASSERT_EQ(Heard(), 440);
+    ASSERT_TRUE(WaitUntil([] { return Level(300) > 300; }, 6000)) << "the MP3 was not heard";
     const double mp3Full = Level();
     p.Click(kVolumeHalfX, kVolumeY);
-    Sleep(200);
+    Sleep(400); // the blocks queued already were made at the old volume
     const double mp3Half = Level();
     EXPECT_NEAR(mp3Half / mp3Full, 0.5, 0.08) << "a click at half the slider";
     // The WAV starts at the slider's volume; End, pressed on the slider, is heard.
@@ -154,7 +171,7 @@ TEST_F(SoundTest, TheVolumeSlidersKeysAreHeardAndOneVolumeServesBothEngines) {
     Sleep(500);
     const double wavHalf = Level();
     p.Key("End");
-    Sleep(200);
+    Sleep(600); // what the sound server holds already was made at the old volume
     const double wavFull = Level();
     ASSERT_GT(wavFull, 300) << "the WAV was not heard";
     EXPECT_NEAR(wavHalf / wavFull, 0.5, 0.08);
