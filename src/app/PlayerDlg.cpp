@@ -170,8 +170,7 @@ void CPlayerDlg::CreatePlayListWindow() {
     m_pPlayListDlg = new CPlayListDlg(&m_bShowPlayList);
     m_pPlayListDlg->Create(this);
     if (m_bShowPlayList == 1) {
-        g_bFading = 1;
-        m_pPlayListDlg->SetTimer(CPlayListDlg::kFadeInTimer, CPlayListDlg::kFadeMs);
+        m_pPlayListDlg->FadeIn();
     } else {
         m_pPlayListDlg->ShowWindow(SW_HIDE);
     }

@@ -65,6 +65,8 @@ class CPlayerDlg : public CDialog {
     void OnAbout();             // 32788
     // The volume as the volume slider would set it (clamped to the slider's range).
     void SetVolume(int position);
+    // The random order's draws (seeded once per run by default); tests give their own.
+    void SetRandomDraw(std::function<int()> draw) { m_draw = std::move(draw); }
     // The seek slider's position 0..1000, as dragging it would (framework tracks only).
     void Seek(int position);
     // Adds files as a drop on the window does; list files are loaded as lists.
@@ -93,8 +95,11 @@ class CPlayerDlg : public CDialog {
     int GetVolume() const { return m_sldVolume.GetPos(); }
     int GetVolumeMin() const { return m_sldVolume.GetRangeMin(); }
     int GetVolumeMax() const { return m_sldVolume.GetRangeMax(); }
-    // False until the first track gave the volume slider an engine's range.
+    // False until the first track gave the volume slider its range, 0..65535 for every
+    // engine (a linear factor of full level).
     bool HasVolumeRange() const { return m_bVolumeRanged; }
+    // The volume every track is played at, on the slider's scale.
+    int GetTrackVolume() const { return m_nVolume; }
     // The playing engine's position and the track's length in seconds (0 without an
     // engine or when it cannot tell; whole seconds for MP3 tracks).
     double GetPosition() const;
@@ -152,8 +157,11 @@ class CPlayerDlg : public CDialog {
     void DestroyMp3Player();
     void DestroyMediaPlayer();
     void DestroyEngines();
+    void ApplyVolume();
     void Step(bool forward);
-    void GoToRow(int row);
+    // Plays `row`: chosen by the user (the selection goes to it) or started by the play
+    // order (`byOrder`: the selection follows only from the row that played before).
+    void PlayRow(int row, bool byOrder);
     void Poll();
     bool TrackEnded();
     void UpdateTimeText();
@@ -162,7 +170,6 @@ class CPlayerDlg : public CDialog {
     LRESULT OnSliderMoved(WPARAM id, LPARAM);
     LRESULT OnPlayListPlay(WPARAM, LPARAM);
     void AddCommandLine();
-    int AddPath(const std::string& path);
 
     // PlayerTray.cpp
     void AddTrayIcon();
@@ -178,7 +185,6 @@ class CPlayerDlg : public CDialog {
     void OnModeRandom() { SetPlayMode(transport::kRandom); }
     void OnEq() {}
     void SaveSettings();
-    void EndFades();
     void RestoreFromMinimized();
 
     // Members, in the order the window's design lists them.
@@ -216,8 +222,9 @@ class CPlayerDlg : public CDialog {
     bool m_bTrayAdded = false;
     bool m_bMinimized = false; // minimised by MIN where no tray exists
     bool m_bExiting = false;
-    long long m_nWaveVolume = -1; // the MP3 output's volume the user set (-1: none yet)
-    CFont m_timeFont;             // Impact, made at the first paint
+    int m_nVolume = transport::kVolumeMax; // every track's volume, on the slider's scale
+    std::function<int()> m_draw = transport::RandomDraw();
+    CFont m_timeFont; // Impact, made at the first paint
     bool m_bVolumeRanged = false;
     std::function<void(Change)> m_changeListener;
     void NotifyChange(Change change) {

@@ -8,23 +8,21 @@
 // end of the stream and after an error). A track that did not start is passed over at the
 // next poll like one that ended, and as many failed starts in a row as the list has rows
 // stop playback, so a list of unplayable files never spins.
+//
+// Play, Next and Previous all start a track fully: the playing state is set, the poll
+// follows it and the order goes on at its end. One volume, the slider's, applies to every
+// track whatever its engine.
 #include "app/PlayerDlg.h"
 
 #include "engine/MediaPlayer.h"
 #include "engine/Mp3Player.h"
-#include "playlist/AsciiCase.h"
 #include "playlist/Globals.h"
 #include "playlist/PlayListBox.h"
 #include "res/ResourceIds.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
-
-bool IsListPath(const std::string& path) {
-    return EndsWithIgnoringCase(path, ".M3U");
-}
 
 int Rows() {
     return static_cast<int>(g_arrPlayList.size());
@@ -82,9 +80,7 @@ void CPlayerDlg::OnPlay() {
     if (row < 0 || row >= Rows())
         row = g_strCurrentFile.empty() ? 0 : std::clamp(g_nCurrentIndex, 0, Rows() - 1);
     m_failedStarts.Clear();
-    GoToRow(row);
-    g_bPlaying = 1;
-    NotifyChange(Change::kState);
+    PlayRow(row, false);
 }
 
 void CPlayerDlg::OnStop() {
@@ -93,6 +89,7 @@ void CPlayerDlg::OnStop() {
     // Whichever engine plays, whatever the current file now names.
     DestroyEngines();
     g_bPlaying = 0;
+    m_failedStarts.Clear();
     ResetDisplay();
     NotifyChange(Change::kState);
 }
@@ -111,23 +108,32 @@ void CPlayerDlg::SetPlayMode(int mode) {
 }
 
 void CPlayerDlg::Step(bool forward) {
+    CPlayListBox* box = GetListBox();
     const int n = Rows();
-    if (n == 0)
+    if (!box || n == 0)
         return;
-    // The C library's generator, never seeded: the same picks in every run.
-    GoToRow(
-        transport::StepIndex(g_nPlayMode, g_nCurrentIndex, n, forward, [] { return std::rand(); }));
+    PlayRow(transport::StepIndex(g_nPlayMode, g_nCurrentIndex, n, forward, m_draw,
+                                 box->Model().IsCurrentRemoved()),
+            true);
 }
 
-void CPlayerDlg::GoToRow(int row) {
+void CPlayerDlg::PlayRow(int row, bool byOrder) {
     CPlayListBox* box = GetListBox();
     if (!box || row < 0 || row >= Rows())
         return;
+    // A row the user chose becomes the selection; a track the order starts takes it only
+    // from the row that played before (or from nothing), so a selection made meanwhile
+    // stays where the user put it.
+    const int previous = box->GetCurrentTrack() >= 0 ? box->GetCurrentTrack() : g_nCurrentIndex;
+    const bool select =
+        !byOrder || transport::SelectionFollows(box->Model().GetSelItems(), previous);
     box->SetCurrentTrack(row);
-    box->SetCurSel(row);
+    if (select)
+        box->SetCurSel(row);
     g_nCurrentIndex = row;
     g_strCurrentFile = g_arrPlayList[static_cast<size_t>(row)];
     StartPlayback();
+    g_bPlaying = 1;
     NotifyChange(Change::kState);
 }
 
@@ -141,28 +147,30 @@ void CPlayerDlg::StartPlayback() {
 bool CPlayerDlg::StartMp3() {
     m_pMp3Player = new CMp3Player(g_strCurrentFile.c_str());
     m_spectrum.SetDecoder(m_pMp3Player->m_pDecoder.get());
-    m_sldVolume.SetRange(0, 65535, FALSE);
-    m_bVolumeRanged = true;
-    if (CWaveOut* out = m_pMp3Player->m_pWaveOut.get()) {
-        // The output keeps the volume the user chose, as one sound device did for every
-        // track; each of our outputs starts at full volume.
-        if (m_nWaveVolume >= 0)
-            out->SetVolume(static_cast<uint32_t>(m_nWaveVolume));
-        uint32_t volume = 0;
-        if (out->GetVolume(&volume))
-            m_sldVolume.SetPos(static_cast<int>(volume));
-    }
+    ApplyVolume();
     return m_pMp3Player->LastError() == 0;
 }
 
 bool CPlayerDlg::StartMedia() {
     m_pMediaPlayer = new CMediaPlayer;
     bool ok = m_pMediaPlayer->CreateGraph() && m_pMediaPlayer->RenderFile(g_strCurrentFile.c_str());
-    m_sldVolume.SetRange(-10000, 0, FALSE);
-    m_bVolumeRanged = true;
-    m_sldVolume.SetPos(static_cast<int>(m_pMediaPlayer->GetVolume() / 2));
+    ApplyVolume();
     ok = m_pMediaPlayer->Play() && ok;
     return ok;
+}
+
+void CPlayerDlg::ApplyVolume() {
+    // The slider keeps one scale whatever the engine; the first track gives it its range.
+    if (!m_bVolumeRanged) {
+        m_sldVolume.SetRange(0, transport::kVolumeMax, FALSE);
+        m_bVolumeRanged = true;
+    }
+    if (m_sldVolume.GetPos() != m_nVolume)
+        m_sldVolume.SetPos(m_nVolume);
+    if (m_pMediaPlayer)
+        m_pMediaPlayer->SetVolume(transport::MediaVolume(m_nVolume));
+    else if (m_pMp3Player && m_pMp3Player->m_pWaveOut)
+        m_pMp3Player->m_pWaveOut->SetVolume(static_cast<uint32_t>(m_nVolume));
 }
 
 void CPlayerDlg::DestroyMp3Player() {
@@ -246,27 +254,24 @@ void CPlayerDlg::ResetDisplay() {
 
 LRESULT CPlayerDlg::OnSliderMoving(WPARAM id, LPARAM) {
     if (id == static_cast<WPARAM>(IDC_VOLUME)) {
-        const int pos = m_sldVolume.GetPos();
-        if (m_pMediaPlayer) {
-            m_pMediaPlayer->SetVolume(pos / 2);
-        } else if (m_pMp3Player && m_pMp3Player->m_pWaveOut) {
-            m_pMp3Player->m_pWaveOut->SetVolume(static_cast<uint32_t>(std::max(pos, 0)));
-            m_nWaveVolume = std::max(pos, 0);
-        }
+        // Before the first track the slider has no volume's range yet: nothing plays.
+        if (!m_bVolumeRanged)
+            return 0;
+        m_nVolume = std::clamp(m_sldVolume.GetPos(), 0, transport::kVolumeMax);
+        ApplyVolume();
+        NotifyChange(Change::kState);
     } else if (id == static_cast<WPARAM>(IDC_SEEK) && m_pMediaPlayer) {
         double d = 1.0;
         m_pMediaPlayer->GetDuration(d);
         m_pMediaPlayer->SetCurrentPosition(m_sldSeek.GetPos() * d * 0.001);
     }
-    if (id == static_cast<WPARAM>(IDC_VOLUME))
-        NotifyChange(Change::kState);
     return 0;
 }
 
-LRESULT CPlayerDlg::OnSliderMoved(WPARAM id, LPARAM) {
-    // Keys move the volume slider without changing the volume; its position still changed.
-    if (id == static_cast<WPARAM>(IDC_VOLUME))
-        NotifyChange(Change::kState);
+LRESULT CPlayerDlg::OnSliderMoved(WPARAM id, LPARAM lParam) {
+    // The release of a drag (nothing new) and the keys (a new position, heard as a drag's).
+    if (id == static_cast<WPARAM>(IDC_VOLUME) && m_sldVolume.GetPos() != m_nVolume)
+        return OnSliderMoving(id, lParam);
     return 0;
 }
 
@@ -287,41 +292,13 @@ LRESULT CPlayerDlg::OnPlayListPlay(WPARAM, LPARAM) {
 
 // ---- tracks from outside -------------------------------------------------------------------
 
-int CPlayerDlg::AddPath(const std::string& path) {
-    CPlayListBox* box = GetListBox();
-    if (!box)
-        return 0;
-    // A list would never play as a track: its entries are added instead.
-    if (IsListPath(path))
-        return std::max(box->LoadM3U(path), 0);
-    box->AddTrack(path);
-    return 1;
-}
-
 void CPlayerDlg::OnDropFiles(HDROP drop) {
-    std::vector<std::string> paths;
-    const UINT n = DragQueryFile(drop, 0xFFFFFFFF, nullptr);
-    for (UINT i = 0; i < n; ++i) {
-        std::string name;
-        if (DragQueryFile(drop, i, &name) > 0)
-            paths.push_back(name);
-    }
-    AddFiles(paths);
+    AddFiles(DragQueryFiles(drop));
 }
 
 void CPlayerDlg::AddFiles(const std::vector<std::string>& paths) {
-    CPlayListBox* box = GetListBox();
-    if (!box)
-        return;
-    // One change of the rows however many files and lists come.
-    box->ChangingRows([&] {
-        bool added = false;
-        for (const std::string& path : paths)
-            if (CPlayListBox::AcceptsDroppedFile(path))
-                added = AddPath(path) > 0 || added;
-        if (added)
-            box->SelectFirstRow();
-    });
+    if (CPlayListBox* box = GetListBox())
+        box->AddDropped(paths);
 }
 
 void CPlayerDlg::OpenFiles(const std::vector<std::string>& paths) {
@@ -331,7 +308,7 @@ void CPlayerDlg::OpenFiles(const std::vector<std::string>& paths) {
     const int before = Rows();
     box->ChangingRows([&] {
         for (const std::string& path : paths)
-            AddPath(path);
+            box->AddPath(path);
     });
     if (Rows() <= before)
         return;

@@ -132,13 +132,11 @@ void CPlayerDlg::OnTopMost() {
 void CPlayerDlg::OnShowPlayList() {
     if (g_bFading == 1 || !m_pPlayListDlg)
         return;
-    g_bFading = 1;
     if (m_bShowPlayList == 1) {
-        m_pPlayListDlg->SetTimer(CPlayListDlg::kFadeOutTimer, CPlayListDlg::kFadeMs);
+        m_pPlayListDlg->FadeOut();
         m_bShowPlayList = 0;
     } else {
-        m_pPlayListDlg->SetTimer(CPlayListDlg::kFadeInTimer, CPlayListDlg::kFadeMs);
-        m_pPlayListDlg->ShowWindow(SW_SHOW);
+        m_pPlayListDlg->FadeIn();
         m_bShowPlayList = 1;
     }
 }
@@ -180,14 +178,6 @@ void CPlayerDlg::SaveSettings() {
     SaveConfig(g_strBaseDir, settings);
 }
 
-// The fade-in and the fade-out share one step counter: a fade-in still running would undo
-// every step of the fade-out, and the program would never end.
-void CPlayerDlg::EndFades() {
-    KillTimer(kFadeInTimer);
-    if (m_pPlayListDlg)
-        m_pPlayListDlg->KillTimer(CPlayListDlg::kFadeInTimer);
-}
-
 void CPlayerDlg::OnExit() {
     if (m_bExiting)
         return;
@@ -195,10 +185,12 @@ void CPlayerDlg::OnExit() {
     g_bFading = 1;
     SaveSettings();
     KillTimer(kPollTimer);
-    EndFades();
+    // The fade-in and the fade-out share one step counter: a fade-in still running would
+    // undo every step of the fade-out, and the program would never end.
+    KillTimer(kFadeInTimer);
     SetTimer(kFadeOutTimer, kFadeMs);
     if (m_pPlayListDlg)
-        m_pPlayListDlg->SetTimer(CPlayListDlg::kFadeOutTimer, CPlayListDlg::kFadeMs);
+        m_pPlayListDlg->FadeOut();
     RemoveTrayIcon();
 }
 

@@ -2,17 +2,20 @@
 
 #include "playlist/AsciiCase.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
 namespace transport {
 
-int StepIndex(int mode, int current, int count, bool forward, const std::function<int()>& draw) {
+int StepIndex(int mode, int current, int count, bool forward, const std::function<int()>& draw,
+              bool removed) {
     if (count <= 0)
         return 0;
     int index = current;
     if (mode == kSequential)
-        index += forward ? 1 : -1;
+        index += forward ? (removed ? 0 : 1) : -1;
     else if (mode == kRandom)
         index = draw() % count;
     if (index >= count)
@@ -20,6 +23,31 @@ int StepIndex(int mode, int current, int count, bool forward, const std::functio
     if (index < 0)
         return forward ? 0 : count - 1;
     return index;
+}
+
+RandomDraw::RandomDraw() {
+    std::random_device entropy;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    std::seed_seq seed{entropy(), entropy(), static_cast<unsigned>(now),
+                       static_cast<unsigned>(static_cast<unsigned long long>(now) >> 32)};
+    m_engine.seed(seed);
+}
+
+int RandomDraw::operator()() {
+    return static_cast<int>(m_engine() & 0x7FFFFFFFu);
+}
+
+bool SelectionFollows(const std::vector<int>& selected, int previousRow) {
+    return selected.empty() || (selected.size() == 1 && selected.front() == previousRow);
+}
+
+long MediaVolume(int position) {
+    if (position <= 0)
+        return -10000;
+    if (position >= kVolumeMax)
+        return 0;
+    const double hundredths = 2000.0 * std::log10(double(position) / kVolumeMax);
+    return std::max(-10000L, std::lround(hundredths));
 }
 
 std::string FormatElapsed(long long seconds) {

@@ -18,3 +18,6 @@ extern int g_bFading;
 extern int g_bInfoDlgOpen;
 // The working directory at start; holds config.cfg.
 extern std::string g_strBaseDir;
+
+// Every value above back to what it holds when the program starts.
+void ResetPlaybackGlobals();

@@ -162,23 +162,17 @@ bool IsRelativePath(const std::string& p) {
     return true;
 }
 
-// The folder of the list file, absolute, ending in '/'.
+// The folder of the list file, absolute.
 std::string ListFolder(const std::string& listPath) {
     size_t slash = listPath.rfind('/');
     std::string folder = slash == std::string::npos ? "" : listPath.substr(0, slash + 1);
-    const std::string cwd = CurrentDirectory();
-    folder = AbsolutePath(folder, cwd.empty() ? "/" : cwd);
-    if (folder.back() != '/')
-        folder += '/';
-    return folder;
+    return AbsolutePath(folder);
 }
 
-std::string Resolve(const std::string& folder, std::string p) {
-    if (!IsRelativePath(p))
-        return p;
-    while (p.compare(0, 2, "./") == 0)
-        p.erase(0, 2);
-    return folder + p;
+// Relative paths against the list's folder; local paths made lexically normal.
+std::string Resolve(const std::string& folder, const std::string& p) {
+    const bool local = IsRelativePath(p) || (!p.empty() && p[0] == '/');
+    return local ? AbsolutePath(p, folder) : p;
 }
 
 bool Exists(const std::string& path) {

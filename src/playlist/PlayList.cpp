@@ -1,5 +1,6 @@
 #include "playlist/PlayList.h"
 
+#include "platform/file/Path.h"
 #include "playlist/AsciiCase.h"
 #include "playlist/FileTitle.h"
 #include "playlist/Globals.h"
@@ -39,7 +40,9 @@ int CPlayList::AddItem(const TrackItem& item) {
 }
 
 int CPlayList::AddTrack(const std::string& path) {
-    int row = AddItem(TrackItem{path, std::string(), std::string()});
+    // The row holds the file's absolute, lexically normal path however it was named.
+    int row =
+        AddItem(TrackItem{path.empty() ? path : AbsolutePath(path), std::string(), std::string()});
     UpdateTrackInfo(row);
     return row;
 }
@@ -82,6 +85,7 @@ std::string CPlayList::GetTrackSeconds(int row) const {
 void CPlayList::SetCurrentTrack(int row) {
     int old = m_nCurrent;
     m_nCurrent = row;
+    m_bCurrentRemoved = false;
     if (Valid(old) && old != row)
         Notify(Change::RowUpdated, old);
     Notify(Change::CurrentChanged, row);
@@ -131,8 +135,10 @@ void CPlayList::RemoveRow(int row) {
     // The mark and the current index stay with the playing track.
     if (row < m_nCurrent)
         --m_nCurrent;
-    else if (row == m_nCurrent)
+    else if (row == m_nCurrent) {
         m_nCurrent = -1;
+        m_bCurrentRemoved = true;
+    }
     if (row < g_nCurrentIndex)
         --g_nCurrentIndex;
     if (m_nCaret >= GetCount())
@@ -144,8 +150,11 @@ void CPlayList::DeleteSelected() {
     std::vector<int> rows = GetSelItems();
     for (auto it = rows.rbegin(); it != rows.rend(); ++it)
         RemoveRow(*it);
-    if (g_nCurrentIndex >= GetCount())
-        g_nCurrentIndex = std::max(0, GetCount() - 1);
+    // After a removed current track the index may stand one past the last row: the track
+    // that followed it was the first row.
+    const int last = m_bCurrentRemoved ? GetCount() : GetCount() - 1;
+    if (g_nCurrentIndex > last)
+        g_nCurrentIndex = std::max(0, last);
 }
 
 void CPlayList::DeleteAll() {
@@ -153,6 +162,7 @@ void CPlayList::DeleteAll() {
     m_sel.clear();
     g_arrPlayList.clear();
     m_nCurrent = -1;
+    m_bCurrentRemoved = false;
     m_nCaret = -1;
     g_nCurrentIndex = 0;
     Notify(Change::Reset, -1);
@@ -161,8 +171,13 @@ void CPlayList::DeleteAll() {
 void CPlayList::SelectFirstTrack() {
     if (g_arrPlayList.empty())
         return;
-    g_nCurrentIndex = 0;
     SetCurSel(0);
+    // Rows are only appended: a playing track keeps its index, and the order goes on
+    // from it.
+    if (g_bPlaying == 1)
+        return;
+    g_nCurrentIndex = 0;
+    m_bCurrentRemoved = false;
     g_strCurrentFile = g_arrPlayList.front();
 }
 
@@ -243,5 +258,10 @@ void CPlayList::OnRelease(int hit) {
 }
 
 bool CPlayList::AcceptsDroppedFile(const std::string& path) {
-    return EndsWithIgnoringCase(path, ".MP3") || EndsWithIgnoringCase(path, ".M3U");
+    static const char* const kTypes[] = {".MP3", ".MP2", ".MP1", ".MID", ".MIDI",
+                                         ".RMI", ".WAV", ".WMA", ".M3U"};
+    for (const char* type : kTypes)
+        if (EndsWithIgnoringCase(path, type))
+            return true;
+    return false;
 }

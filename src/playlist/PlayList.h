@@ -73,11 +73,16 @@ class CPlayList {
 
     // Removes the selected rows from the highest down. The current mark and
     // g_nCurrentIndex stay on the playing track; when it is removed the mark goes and
-    // g_nCurrentIndex keeps its number (the track after it moved up into it).
+    // g_nCurrentIndex keeps its number: the row of the track that followed it (the row
+    // count when it was the last), which the play order takes up from there.
     void DeleteSelected();
     // Removes every row; no current mark remains and g_nCurrentIndex is 0.
     void DeleteAll();
-    // After an addition: g_nCurrentIndex 0, focus on row 0, g_strCurrentFile = row 0.
+    // True from the removal of the current track's row until a row is made current:
+    // g_nCurrentIndex then names the row that followed it.
+    bool IsCurrentRemoved() const { return m_bCurrentRemoved; }
+    // After an addition: focus on row 0 and, unless a track is playing (g_bPlaying),
+    // g_nCurrentIndex 0 and g_strCurrentFile = row 0. A playing track stays current.
     void SelectFirstTrack();
 
     // Mouse protocol of the list box, in rows. OnPress returns true when the widget
@@ -96,7 +101,9 @@ class CPlayList {
     // Adds every file below folder whose name ends in "mp3" (any case), depth first, in
     // name order, as absolute paths. The process's working directory is left alone.
     void ScanFolder(const std::string& folder, const Hook& onFolderDone = {});
-    // True for names ending in ".mp3" or ".m3u" in any case.
+    // True for the names the player takes from a drop, in any case: every type the Add
+    // File dialog offers (".mp3", ".mp2", ".mp1", ".mid", ".midi", ".rmi", ".wav", ".wma")
+    // and ".m3u" lists.
     static bool AcceptsDroppedFile(const std::string& path);
 
     // Extended M3U (M3u.cpp). LoadM3U appends the list's entries and returns their
@@ -128,6 +135,7 @@ class CPlayList {
     uint64_t m_nLastId = 0;
     std::vector<char> m_sel; // parallel to m_items
     int m_nCurrent = -1;
+    bool m_bCurrentRemoved = false;
     int m_nCaret = -1;
     CMp3Info m_info;
     bool m_bDragging = false;

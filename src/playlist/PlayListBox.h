@@ -61,6 +61,13 @@ class CPlayListBox : public CWnd {
     void AddFolder(const std::string& folder);
     // What Add File does with the chosen files (without the play request).
     void AddFiles(const std::vector<std::string>& paths);
+    // Appends one file as a row, or a list's entries (a list would never play as a track);
+    // returns the rows added.
+    int AddPath(const std::string& path);
+    // What a drop on either window does: the files the player takes (AcceptsDroppedFile)
+    // appended in the order dropped, lists loaded as lists, then the first row selected;
+    // one change of the rows however many come. Nothing plays.
+    void AddDropped(const std::vector<std::string>& paths);
     // After an addition: row 0 is the current track and the focus row, shown (nothing
     // when the list is empty).
     void SelectFirstRow();

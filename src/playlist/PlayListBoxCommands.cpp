@@ -5,10 +5,12 @@
 #include "platform/ui/Cursor.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
+#include "playlist/AsciiCase.h"
 #include "playlist/Globals.h"
 #include "res/ResourceIds.h"
 #include "trackinfo/FileInfoDlg.h"
 
+#include <algorithm>
 #include <sys/stat.h>
 
 namespace {
@@ -69,6 +71,24 @@ void CPlayListBox::AddFiles(const std::vector<std::string>& paths) {
         for (const std::string& path : paths)
             AddTrack(path);
         SelectFirstRow();
+    });
+}
+
+int CPlayListBox::AddPath(const std::string& path) {
+    if (EndsWithIgnoringCase(path, ".M3U"))
+        return std::max(LoadM3U(path), 0);
+    AddTrack(path);
+    return 1;
+}
+
+void CPlayListBox::AddDropped(const std::vector<std::string>& paths) {
+    ChangingRows([&] {
+        bool added = false;
+        for (const std::string& path : paths)
+            if (AcceptsDroppedFile(path))
+                added = AddPath(path) > 0 || added;
+        if (added)
+            SelectFirstRow();
     });
 }
 

@@ -53,6 +53,7 @@ int CPlayListDlg::OnCreate() {
     SetWindowAlpha(this, 0);
     m_nFadeStep = 0;
     ShowWindow(SW_SHOW);
+    DragAcceptFiles(TRUE);
     return 0;
 }
 
@@ -116,13 +117,28 @@ BOOL CPlayListDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     return CDialog::OnCommand(wParam, lParam);
 }
 
+void CPlayListDlg::OnDropFiles(HDROP drop) {
+    m_listBox.AddDropped(DragQueryFiles(drop));
+}
+
 void CPlayListDlg::OnCloseButton() {
     if (g_bFading == 1)
         return;
-    g_bFading = 1;
-    SetTimer(kFadeOutTimer, kFadeMs);
+    FadeOut();
     if (m_pbShown)
         *m_pbShown = 0;
+}
+
+void CPlayListDlg::FadeIn() {
+    g_bFading = 1;
+    SetTimer(kFadeInTimer, kFadeMs);
+    ShowWindow(SW_SHOW);
+}
+
+void CPlayListDlg::FadeOut() {
+    g_bFading = 1;
+    KillTimer(kFadeInTimer);
+    SetTimer(kFadeOutTimer, kFadeMs);
 }
 
 void CPlayListDlg::OnTimer(UINT_PTR id) {

@@ -2,11 +2,12 @@
 // window. It paints background 195, carries the close button (1000) and the "+", "-" and
 // "List" buttons (1043, 1044, 1045) with their menus 196, 197 and 206, passes the
 // playlist commands on to its list box (32801 as 32798), fades in on timer 1 and out on
-// timer 2 (20 ms steps of 10 in opacity up to 230; the main window starts them), and is
-// dragged by its background. Enter and Escape close nothing.
+// timer 2 (20 ms steps of 10 in opacity up to 230), takes dropped files (rows appended, as
+// on the main window) and is dragged by its background. Enter and Escape close nothing.
 //
 // The main window owns the "shown" flag (config key PlayList) and passes its address;
-// the close button clears it. g_bFading guards against two fades at once.
+// the close button clears it. g_bFading guards against two fades at once: the window sets
+// it when one of its fades starts and clears it when that fade ends.
 #pragma once
 
 #include "platform/ui/Dialog.h"
@@ -29,6 +30,11 @@ class CPlayListDlg : public CDialog {
 
     CPlayListBox& GetListBox() { return m_listBox; }
     int GetFadeStep() const { return m_nFadeStep; }
+    // Shows the window and fades it in from where its opacity stands.
+    void FadeIn();
+    // Fades the window out, then hides it; a fade-in still running ends first (the two
+    // share one step counter, so it would undo every step of the fade-out).
+    void FadeOut();
     // Opacity restored to the end of a fade-in (230) without a fade: for a window shown
     // again by the tray after it had faded out.
     void RestoreOpacity();
@@ -41,6 +47,7 @@ class CPlayListDlg : public CDialog {
     void OnLButtonDown(UINT flags, CPoint p) override;
     void OnTimer(UINT_PTR id) override;
     void OnDestroy() override;
+    void OnDropFiles(HDROP drop) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnOK() override {}
     void OnCancel() override {}

@@ -1,5 +1,6 @@
-// The command line: paths in order and made absolute, the options, and "--".
+// The command line: paths in order, absolute and lexically normal, the options, and "--".
 #include "app/CommandLine.h"
+#include "platform/file/Path.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +12,32 @@ TEST(CommandLine, EveryArgumentIsAPathMadeAbsoluteInOrder) {
     const CommandLine cl =
         ParseCommandLine({"b.mp3", "/m/a.wav", "../up/c.m3u", "sub/d e.mp3"}, "/home/u/music");
     EXPECT_EQ(cl.action, CommandLine::kRun);
-    EXPECT_EQ(cl.files, (Args{"/home/u/music/b.mp3", "/m/a.wav", "/home/u/music/../up/c.m3u",
+    EXPECT_EQ(cl.files, (Args{"/home/u/music/b.mp3", "/m/a.wav", "/home/u/up/c.m3u",
                               "/home/u/music/sub/d e.mp3"}));
     EXPECT_EQ(ParseCommandLine({"x.mp3"}, "/").files, Args{"/x.mp3"});
     EXPECT_TRUE(ParseCommandLine({}, "/w").files.empty());
+}
+
+TEST(AbsolutePath, MadeAbsoluteAndLexicallyNormal) {
+    struct Case {
+        const char *path, *cwd, *expected;
+    };
+    const Case cases[] = {
+        {"a.mp3", "/w", "/w/a.mp3"},
+        {"./a.mp3", "/w/", "/w/a.mp3"},
+        {"../music/x.mp3", "/here", "/music/x.mp3"},
+        {"sub/../../x.mp3", "/a/b", "/a/x.mp3"},
+        {"/m//n/./o/../p.wav", "/w", "/m/n/p.wav"},
+        {"/../../x.mp3", "/w", "/x.mp3"}, // ".." at the root stays there
+        {"dir/", "/w", "/w/dir"},
+        {"", "/w/./v", "/w/v"},
+        {"..", "/", "/"},
+        {"x.mp3", "", "/x.mp3"},
+        {"/a/...mp3", "/w", "/a/...mp3"}, // not a ".." part
+        {"/a/.hidden/b", "/w", "/a/.hidden/b"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AbsolutePath(c.path, c.cwd), c.expected) << c.path << " in " << c.cwd;
 }
 
 TEST(CommandLine, OptionsBeforeTheEndOfOptions) {

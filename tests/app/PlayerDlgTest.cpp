@@ -1,9 +1,11 @@
 // The main window in the process, on the offscreen platform, without a sound server (so
 // every start fails, as on a machine where nothing can play): its skin and layout, the
-// marks of menu 157, dropped files, the transport's edge cases (failed starts passed over and
-// stopping after as many as rows, Stop of whichever engine exists, Play without a current
-// file, Previous from past the end, the index following a dragged track), Enter and
-// Escape, and the About windows.
+// marks of menu 157, dropped files (on either window), the transport's edge cases (failed
+// starts passed over and stopping after as many as rows, Stop of whichever engine exists,
+// Play without a current file, Previous from past the end, the index following a dragged
+// track), what the play order does to the selection, Next after Stop, the order after the
+// playing row is deleted, additions while a track plays, the random order's generator, the
+// volume slider's keys and scale, Enter and Escape, and the About windows.
 #include "../platform/GuiTest.h"
 #include "TempFolder.h"
 
@@ -12,13 +14,15 @@
 #include "playlist/Globals.h"
 #include "playlist/PlayListBox.h"
 #include "playlist/PlayListDlg.h"
+#include "playlist/ProcessState.h"
 #include "res/ResourceIds.h"
 
 #include <QKeyEvent>
 #include <algorithm>
-#include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 
 using testsupport::TempFolder;
 
@@ -32,9 +36,7 @@ class PlayerDlgTest : public ::testing::Test {
         testsupport::GuiApp();
     }
     void SetUp() override {
-        g_arrPlayList.clear();
-        g_strCurrentFile.clear();
-        g_nCurrentIndex = 0;
+        ResetProcessState();
         g_strBaseDir = m_dir.Path();
         m_dlg = std::make_unique<CPlayerDlg>();
         ASSERT_TRUE(m_dlg->Create(IDD_PLAYER, nullptr));
@@ -44,6 +46,7 @@ class PlayerDlgTest : public ::testing::Test {
     void TearDown() override {
         m_dlg.reset();
         CAboutDlg::CloseAll();
+        ResetProcessState();
     }
     CPlayListBox& Box() { return *m_dlg->GetListBox(); }
     void Poll() { m_dlg->SendMessage(WM_TIMER, CPlayerDlg::kPollTimer, 0); }
@@ -147,25 +150,45 @@ TEST_F(PlayerDlgTest, MenuMarksForEachPlaceTheMenuOpensFrom) {
     }
 }
 
-TEST_F(PlayerDlgTest, DroppedFilesAreFilteredListsLoadedAndNothingPlays) {
+TEST_F(PlayerDlgTest, DroppedFilesOfEveryPlayableTypeOnEitherWindowListsLoadedNothingPlays) {
     const std::string a = Copy("mp3/stereo-44100-128k.mp3", "a.MP3");
     const std::string wav = Copy("media/tone-440-3s.wav", "tone.wav");
     testsupport::WriteFile(m_dir / "b.txt", "text");
     testsupport::WriteFile(m_dir / "c.m3u", "#EXTM3U\n" + wav + "\n");
-    int rowChanges = 0;
-    m_dlg->SetChangeListener(
-        [&](CPlayerDlg::Change c) { rowChanges += c == CPlayerDlg::Change::kRows; });
-    DropFiles drop{{a, m_dir / "b.txt", m_dir / "c.m3u"}};
-    m_dlg->SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(&drop), 0);
-    EXPECT_EQ(g_arrPlayList, (std::vector<std::string>{a, wav}));
-    EXPECT_EQ(rowChanges, 1) << "one drop, one change of the rows, lists and all";
-    EXPECT_EQ(Box().GetCount(), 2);
-    EXPECT_EQ(g_nCurrentIndex, 0);
-    EXPECT_EQ(g_strCurrentFile, a);
-    EXPECT_EQ(Box().GetCurSel(), 0);
-    EXPECT_FALSE(m_dlg->IsPlaying());
-    EXPECT_EQ(m_dlg->GetEngine(), CPlayerDlg::kNoEngine);
-    m_dlg->SetChangeListener({});
+    // Every type of the Add File dialog, in the order dropped; a path with "." and ".."
+    // parts is kept in its normal form.
+    const std::vector<std::string> types = {m_dir / "d.WAV", m_dir / "e.mid", m_dir / "f.wma",
+                                            m_dir / "g.mp2", m_dir / "h.Mp1", m_dir / "i.rmi",
+                                            m_dir / "j.midi"};
+    struct Target {
+        const char* name;
+        CWnd* window;
+    };
+    const Target targets[] = {{"main window", m_dlg.get()},
+                              {"playlist window", m_dlg->GetPlayListDlg()}};
+    std::vector<std::string> expected;
+    for (const Target& t : targets) {
+        SCOPED_TRACE(t.name);
+        int rowChanges = 0;
+        m_dlg->SetChangeListener(
+            [&](CPlayerDlg::Change c) { rowChanges += c == CPlayerDlg::Change::kRows; });
+        DropFiles drop{{a, m_dir / "b.txt", m_dir / "c.m3u"}};
+        drop.paths.insert(drop.paths.end(), types.begin(), types.end());
+        drop.paths.push_back(m_dir.Path() + "/./sub/../k.wav");
+        t.window->SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(&drop), 0);
+        expected.insert(expected.end(), {a, wav});
+        expected.insert(expected.end(), types.begin(), types.end());
+        expected.push_back(m_dir / "k.wav");
+        EXPECT_EQ(g_arrPlayList, expected) << "the rows appended";
+        EXPECT_EQ(rowChanges, 1) << "one drop, one change of the rows, lists and all";
+        EXPECT_EQ(Box().GetCount(), int(expected.size()));
+        EXPECT_EQ(g_nCurrentIndex, 0);
+        EXPECT_EQ(g_strCurrentFile, a);
+        EXPECT_EQ(Box().GetCurSel(), 0);
+        EXPECT_FALSE(m_dlg->IsPlaying());
+        EXPECT_EQ(m_dlg->GetEngine(), CPlayerDlg::kNoEngine);
+        m_dlg->SetChangeListener({});
+    }
 }
 
 TEST_F(PlayerDlgTest, OpenedFilesAppendInOrderListsAsListsAndTheFirstPlays) {
@@ -246,8 +269,8 @@ TEST_F(PlayerDlgTest, PlayWithoutACurrentFilePlaysTheFocusRowOrTheFirst) {
     EXPECT_TRUE(m_dlg->IsPlaying());
     EXPECT_EQ(g_nCurrentIndex, 0);
     EXPECT_EQ(g_strCurrentFile, m_dir / "a.wav");
-    EXPECT_EQ(m_dlg->GetVolumeMin(), -10000);
-    EXPECT_EQ(m_dlg->GetVolumeMax(), 0);
+    EXPECT_EQ(m_dlg->GetVolumeMin(), 0) << "one scale for every engine";
+    EXPECT_EQ(m_dlg->GetVolumeMax(), 65535);
     Box().SetCurSel(1);
     m_dlg->OnPlay();
     EXPECT_EQ(g_nCurrentIndex, 1);
@@ -278,6 +301,243 @@ TEST_F(PlayerDlgTest, PreviousBringsAnIndexPastTheEndBackAndTheIndexFollowsADrag
     EXPECT_EQ(g_arrPlayList[3], m_dir / "b.wav");
     m_dlg->OnNext();
     EXPECT_EQ(g_strCurrentFile, m_dir / "a.wav");
+}
+
+// Rows t0.wav ... t{n-1}.wav (missing files: every start fails, the order still runs).
+std::vector<std::string> AddMissingRows(CPlayListBox& box, const TempFolder& dir, int n) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < n; ++i) {
+        paths.push_back(dir / ("t" + std::to_string(i) + ".wav"));
+        box.AddTrack(paths.back());
+    }
+    return paths;
+}
+
+TEST_F(PlayerDlgTest, TheOrderMovesThePlayingMarkAndLeavesTheUsersSelection) {
+    AddMissingRows(Box(), m_dir, 60);
+    m_dlg->SetPlayMode(1);
+    Box().SetCurSel(0);
+    m_dlg->OnPlay(); // a double-click on row 0
+    ASSERT_EQ(Box().GetCurrentTrack(), 0);
+    // A list nobody touched: the selection goes with the playing row.
+    m_dlg->OnNext();
+    EXPECT_EQ(Box().GetCurrentTrack(), 1);
+    EXPECT_EQ(Box().Model().GetSelItems(), std::vector<int>{1});
+    // The user clicks row 8: the next track, started by a key, the end of the track or a
+    // failed start passed over, leaves it selected.
+    Box().SetCurSel(8);
+    m_dlg->OnNext();
+    Poll(); // the start failed: the poll moves on
+    EXPECT_EQ(Box().GetCurrentTrack(), 3);
+    EXPECT_EQ(g_nCurrentIndex, 3);
+    EXPECT_EQ(Box().Model().GetSelItems(), std::vector<int>{8});
+    EXPECT_EQ(Box().GetCurSel(), 8);
+    m_dlg->OnPrev();
+    EXPECT_EQ(Box().GetCurrentTrack(), 2);
+    EXPECT_EQ(Box().Model().GetSelItems(), std::vector<int>{8});
+    // Repeat one restarts the track without taking the selection.
+    m_dlg->SetPlayMode(0);
+    m_dlg->OnNext();
+    EXPECT_EQ(Box().GetCurrentTrack(), 2);
+    EXPECT_EQ(Box().Model().GetSelItems(), std::vector<int>{8});
+    // Nothing selected: the selection follows again.
+    m_dlg->SetPlayMode(1);
+    Box().Model().SetSel(-1, false);
+    m_dlg->OnNext();
+    EXPECT_EQ(Box().Model().GetSelItems(), std::vector<int>{3});
+    // A playing row off screen is scrolled into view; the selection stays where it was.
+    Box().SetCurSel(5);
+    Box().SetTopIndex(0);
+    g_nCurrentIndex = 48;
+    m_dlg->OnNext();
+    ASSERT_EQ(Box().GetCurrentTrack(), 49);
+    CRect rc;
+    Box().GetClientRect(&rc);
+    const int top = Box().GetTopIndex();
+    EXPECT_LE(top, 49);
+    EXPECT_GE(top + rc.Height() / Box().GetItemHeight(), 49);
+    EXPECT_EQ(Box().Model().GetSelItems(), std::vector<int>{5});
+    // Play is the user's choice: the focus row plays and becomes the selection alone.
+    m_dlg->OnPlay();
+    EXPECT_EQ(Box().GetCurrentTrack(), 5);
+    EXPECT_EQ(Box().Model().GetSelItems(), std::vector<int>{5});
+}
+
+TEST_F(PlayerDlgTest, NextAndPreviousAfterStopPlayAsPlayDoes) {
+    AddMissingRows(Box(), m_dir, 4);
+    m_dlg->SetPlayMode(1);
+    Box().SetCurSel(0);
+    m_dlg->OnPlay();
+    QKeyEvent stop(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier);
+    QApplication::sendEvent(m_dlg->GetSafeHwnd(), &stop);
+    ASSERT_FALSE(m_dlg->IsPlaying());
+    for (UINT command : {UINT(IDC_NEXT), UINT(IDC_PREV)}) {
+        SCOPED_TRACE(command);
+        m_dlg->OnStop();
+        std::vector<CPlayerDlg::Change> changes;
+        m_dlg->SetChangeListener([&](CPlayerDlg::Change c) { changes.push_back(c); });
+        const int before = g_nCurrentIndex;
+        m_dlg->SendMessage(WM_COMMAND, command, 0);
+        EXPECT_TRUE(m_dlg->IsPlaying());
+        EXPECT_EQ(m_dlg->GetFailedStarts(), 1) << "a stop began the count again";
+        EXPECT_NE(std::find(changes.begin(), changes.end(), CPlayerDlg::Change::kState),
+                  changes.end());
+        // The poll follows it: the failed start is passed over.
+        const int started = g_nCurrentIndex;
+        EXPECT_NE(started, before);
+        Poll();
+        EXPECT_EQ(g_nCurrentIndex, (started + 1) % 4);
+        m_dlg->SetChangeListener({});
+    }
+}
+
+struct DeletePlayingCase {
+    const char* name;
+    int playing;
+    bool forward;
+    const char* expected;
+};
+
+TEST_F(PlayerDlgTest, DeletingThePlayingRowKeepsTheOrderOnTheRowThatFollowed) {
+    const DeletePlayingCase cases[] = {
+        {"next after a middle row", 1, true, "tune.wav"},
+        {"previous after a middle row", 1, false, "t440.wav"},
+        {"next after the last row", 3, true, "t440.wav"},
+        {"previous after the last row", 3, false, "tune.wav"},
+        {"next after the first row", 0, true, "t660.wav"},
+        {"previous after the first row", 0, false, "t880.wav"},
+    };
+    for (const DeletePlayingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Box().SendMessage(WM_COMMAND, ID_DELETE_ALL, 0);
+        for (const char* name : {"t440.wav", "t660.wav", "tune.wav", "t880.wav"})
+            Box().AddTrack(m_dir / name);
+        m_dlg->SetPlayMode(1);
+        Box().SetCurSel(c.playing);
+        m_dlg->OnPlay();
+        Box().SendMessage(WM_COMMAND, ID_DELETE_SELECTED, 0);
+        ASSERT_EQ(Box().GetCount(), 3);
+        if (c.forward)
+            Poll(); // the track's end (here its failed start) moves on
+        else
+            m_dlg->OnPrev();
+        EXPECT_EQ(g_strCurrentFile, m_dir / c.expected);
+        // From there the order runs as before.
+        m_dlg->OnNext();
+        m_dlg->OnPrev();
+        EXPECT_EQ(g_strCurrentFile, m_dir / c.expected);
+    }
+}
+
+TEST_F(PlayerDlgTest, AddingRowsWhileATrackPlaysKeepsItCurrent) {
+    const std::vector<std::string> rows = AddMissingRows(Box(), m_dir, 6);
+    m_dlg->SetPlayMode(1);
+    Box().SetCurSel(5);
+    m_dlg->OnPlay();
+    testsupport::WriteFile(m_dir / "list.m3u", "#EXTM3U\n" + (m_dir / "l.wav") + "\n");
+    mkdir((m_dir / "folder").c_str(), 0755);
+    testsupport::WriteFile(m_dir / "folder/f.mp3", "");
+    struct Addition {
+        const char* name;
+        std::function<void()> add;
+    };
+    const Addition additions[] = {
+        {"drop", [&] { m_dlg->AddFiles({m_dir / "x.mp3"}); }},
+        {"added files",
+         [&] {
+             Box().AddFiles({m_dir / "y.wav", m_dir / "z.wav"});
+         }},
+        {"added folder", [&] { Box().AddFolder(m_dir / "folder"); }},
+        {"list", [&] { Box().LoadM3U(m_dir / "list.m3u"); }},
+    };
+    for (const Addition& a : additions) {
+        SCOPED_TRACE(a.name);
+        const int count = Box().GetCount();
+        a.add();
+        EXPECT_GT(Box().GetCount(), count);
+        EXPECT_EQ(g_nCurrentIndex, 5);
+        EXPECT_EQ(g_strCurrentFile, rows[5]);
+    }
+    m_dlg->OnNext();
+    EXPECT_EQ(g_strCurrentFile, m_dir / "x.mp3") << "the row after the playing one";
+    // With nothing playing an addition makes row 0 current, as it always did.
+    m_dlg->OnStop();
+    m_dlg->AddFiles({m_dir / "w.mp3"});
+    EXPECT_EQ(g_nCurrentIndex, 0);
+    EXPECT_EQ(g_strCurrentFile, rows[0]);
+}
+
+TEST_F(PlayerDlgTest, RandomOrderDrawsFromTheGeneratorItIsGiven) {
+    AddMissingRows(Box(), m_dir, 5);
+    m_dlg->SetPlayMode(2);
+    const std::vector<int> draws = {7, 3, 12, 4};
+    size_t next = 0;
+    m_dlg->SetRandomDraw([&] { return draws[next++ % draws.size()]; });
+    std::vector<int> rows;
+    for (int i = 0; i < 4; ++i) {
+        i % 2 ? m_dlg->OnPrev() : m_dlg->OnNext();
+        rows.push_back(g_nCurrentIndex);
+    }
+    EXPECT_EQ(rows, (std::vector<int>{2, 3, 2, 4}));
+}
+
+TEST_F(PlayerDlgTest, RandomOrderDiffersBetweenRuns) {
+    // Each window is a run of the program with its own seed: 30 picks of 200 rows alike
+    // would be one chance in 10^69.
+    std::vector<std::vector<int>> runs;
+    for (int run = 0; run < 2; ++run) {
+        if (run > 0) {
+            m_dlg.reset();
+            ResetProcessState();
+            g_strBaseDir = m_dir.Path();
+            m_dlg = std::make_unique<CPlayerDlg>();
+            ASSERT_TRUE(m_dlg->Create(IDD_PLAYER, nullptr));
+        }
+        AddMissingRows(Box(), m_dir, 200);
+        m_dlg->SetPlayMode(2);
+        runs.emplace_back();
+        for (int i = 0; i < 30; ++i) {
+            m_dlg->OnNext();
+            runs.back().push_back(g_nCurrentIndex);
+        }
+    }
+    EXPECT_NE(runs[0], runs[1]);
+}
+
+TEST_F(PlayerDlgTest, OneVolumeForEveryEngineAndTheKeysSetIt) {
+    Box().AddTrack(m_dir / "a.wav");
+    Box().AddTrack(m_dir / "b.mp3");
+    m_dlg->SetPlayMode(1);
+    Box().SetCurSel(0);
+    m_dlg->OnPlay();
+    ASSERT_TRUE(m_dlg->HasVolumeRange());
+    m_dlg->SetVolume(32768); // as a drag does
+    EXPECT_EQ(m_dlg->GetTrackVolume(), 32768);
+    CWnd* slider = m_dlg->GetDlgItem(IDC_VOLUME);
+    ASSERT_NE(slider, nullptr);
+    const std::pair<int, int> keys[] = {
+        {Qt::Key_End, 65535}, {Qt::Key_PageUp, 65515}, {Qt::Key_Home, 0}, {Qt::Key_Right, 1}};
+    for (const auto& [key, volume] : keys) {
+        std::vector<CPlayerDlg::Change> changes;
+        m_dlg->SetChangeListener([&](CPlayerDlg::Change c) { changes.push_back(c); });
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(slider->GetSafeHwnd(), &press);
+        PumpWaitingMessages();
+        EXPECT_EQ(m_dlg->GetVolume(), volume) << key;
+        EXPECT_EQ(m_dlg->GetTrackVolume(), volume) << key << ": heard as the slider shows";
+        EXPECT_EQ(changes, std::vector<CPlayerDlg::Change>{CPlayerDlg::Change::kState});
+        m_dlg->SetChangeListener({});
+    }
+    // The next track, of the other engine, and the one after keep it.
+    m_dlg->SetVolume(40000);
+    for (CPlayerDlg::Engine engine : {CPlayerDlg::kMp3Engine, CPlayerDlg::kMediaEngine}) {
+        m_dlg->OnNext();
+        EXPECT_EQ(m_dlg->GetEngine(), engine);
+        EXPECT_EQ(m_dlg->GetVolumeMin(), 0);
+        EXPECT_EQ(m_dlg->GetVolumeMax(), 65535);
+        EXPECT_EQ(m_dlg->GetVolume(), 40000);
+        EXPECT_EQ(m_dlg->GetTrackVolume(), 40000);
+    }
 }
 
 TEST_F(PlayerDlgTest, EnterPlaysAndEscapeDoesNothingNeitherCloses) {

@@ -1,14 +1,16 @@
 // The real program playing into the private sound rig: a file named on the command line
 // plays, Ctrl+S stops it, Enter plays again and the time reads 00:00 after Stop; Next and
-// Previous in the three play orders; the random order the same in two runs; a list file
-// loaded as a list, a track that cannot start passed over and a short track followed by
-// the next one.
+// Previous in the three play orders; Next after Stop plays fully (the time runs, the order
+// goes on); the random order's picks; the volume slider's keys heard, and one volume for
+// an MP3 and a WAV; a list file loaded as a list, a track that cannot start passed over and
+// a short track followed by the next one.
 #include "E2eSuite.h"
 
 #include "Pcm.h"
 #include "SoundRig.h"
 #include "TempFolder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -43,6 +45,25 @@ class SoundTest : public E2eSuite</*tray*/ false, /*sound*/ true> {
             if (std::fabs(f - tone) <= 0.03 * tone)
                 return tone;
         return static_cast<int>(std::lround(f / 10) * 10);
+    }
+    // The left channel's loudness over the next `ms` milliseconds: the median RMS of its
+    // 20 ms pieces that hold sound, so that a gap between tracks or a track's end in the
+    // window does not lower it (0 for silence).
+    static double Level(int ms = 400) {
+        SoundRig::Recording rec(*s_rig, kRate);
+        Sleep(ms);
+        const std::vector<double> left = testsupport::Channel(rec.Stop(), 0);
+        std::vector<double> pieces;
+        for (size_t at = 0; at + kRate / 50 <= left.size(); at += kRate / 50) {
+            const double rms = testsupport::Rms(
+                std::vector<double>(left.begin() + long(at), left.begin() + long(at + kRate / 50)));
+            if (rms > 10) // the null sink's silence is exact zeros
+                pieces.push_back(rms);
+        }
+        if (pieces.empty())
+            return 0;
+        std::nth_element(pieces.begin(), pieces.begin() + long(pieces.size() / 2), pieces.end());
+        return pieces[pieces.size() / 2];
     }
     // The tone after a key press, once the new track has started.
     int AfterKey(Player& p, const std::string& key) {
@@ -103,21 +124,59 @@ TEST_F(SoundTest, NextAndPreviousInSequenceAndRepeatOne) {
     EXPECT_EQ(p.ConfigText(), "WndPosition:200,200\r\nTopMost:0\r\nPlayList:1\r\nPlayMode:0\r\n");
 }
 
-TEST_F(SoundTest, RandomPicksAreTheSameInTwoRuns) {
-    std::vector<int> runs[2];
-    for (std::vector<int>& picks : runs) {
-        Player p(X(), "WndPosition:200,200\r\nTopMost:0\r\nPlayList:1\r\nPlayMode:2\r\n");
-        ASSERT_TRUE(p.Start({Fixture(kLow), Fixture(kMiddle), Fixture(kHigh)}));
-        ASSERT_FALSE(p.WaitForMainWindow().empty()) << p.Stderr();
-        Sleep(300);
-        for (int i = 0; i < 4; ++i)
-            picks.push_back(AfterKey(p, i % 2 ? "ctrl+Left" : "ctrl+Right"));
-        p.Click(kCloseX, kCloseY);
-        EXPECT_EQ(p.WaitForExit(5000), 0);
-    }
-    for (int tone : runs[0])
+TEST_F(SoundTest, RandomPicksPlayTracksOfTheList) {
+    // Which tracks come differs from run to run (the window test checks the seeds).
+    Player p(X(), "WndPosition:200,200\r\nTopMost:0\r\nPlayList:1\r\nPlayMode:2\r\n");
+    ASSERT_TRUE(p.Start({Fixture(kLow), Fixture(kMiddle), Fixture(kHigh)}));
+    ASSERT_FALSE(p.WaitForMainWindow().empty()) << p.Stderr();
+    Sleep(300);
+    for (int i = 0; i < 4; ++i) {
+        const int tone = AfterKey(p, i % 2 ? "ctrl+Left" : "ctrl+Right");
         EXPECT_TRUE(tone == 300 || tone == 440 || tone == 1000) << tone;
-    EXPECT_EQ(runs[0], runs[1]);
+    }
+    p.Click(kCloseX, kCloseY);
+    EXPECT_EQ(p.WaitForExit(5000), 0);
+}
+
+TEST_F(SoundTest, NextAfterStopPlaysFullyTheTimeRunsAndTheOrderGoesOn) {
+    Player p(X(), "WndPosition:200,200\r\nTopMost:0\r\nPlayList:1\r\nPlayMode:1\r\n");
+    ASSERT_TRUE(p.Start({Fixture(kLow), Fixture(kMiddle), Fixture(kHigh)}));
+    ASSERT_FALSE(p.WaitForMainWindow().empty()) << p.Stderr();
+    EXPECT_EQ(Heard(), 300);
+    EXPECT_EQ(AfterKey(p, "ctrl+s"), 0);
+    Sleep(1200); // a poll passes: the display reads 00:00
+    const QImage stopped = TimeText(p);
+    EXPECT_EQ(AfterKey(p, "ctrl+Right"), 440);
+    EXPECT_TRUE(WaitUntil([&] { return TimeText(p) != stopped; }, 3000)) << "the time stood";
+    // The 3 s track ends and the order goes on to the next one.
+    EXPECT_TRUE(WaitUntil([&] { return Heard(300) == 1000; }, 6000)) << "nothing followed";
+}
+
+TEST_F(SoundTest, TheVolumeSlidersKeysAreHeardAndOneVolumeServesBothEngines) {
+    constexpr int kVolumeHalfX = 290 + 2 + 32, kVolumeY = 149 + 6; // half of the travel
+    Player p(X(), "WndPosition:200,200\r\nTopMost:0\r\nPlayList:1\r\nPlayMode:1\r\n");
+    // The WAV twice: a slow machine that reaches its end hears the same tone go on.
+    const std::string wav = Fixture("media/tone-440-3s.wav");
+    // An MP3 of 2 s of silence and 30 s of tone: no end of track comes between its levels.
+    ASSERT_TRUE(p.Start({Fixture("mp3/vbr-no-header-2s-silence-30s-tone-44100.mp3"), wav, wav}));
+    ASSERT_FALSE(p.WaitForMainWindow().empty()) << p.Stderr();
+    ASSERT_TRUE(WaitUntil([] { return Level(300) > 300; }, 6000)) << "the MP3 was not heard";
+    const double mp3Full = Level();
+    p.Click(kVolumeHalfX, kVolumeY);
+    Sleep(400); // the blocks queued already were made at the old volume
+    const double mp3Half = Level();
+    EXPECT_NEAR(mp3Half / mp3Full, 0.5, 0.08) << "a click at half the slider";
+    // The WAV starts at the slider's volume; End, pressed on the slider, is heard.
+    p.Key("ctrl+Right");
+    Sleep(500);
+    const double wavHalf = Level();
+    p.Key("End");
+    Sleep(600); // what the sound server holds already was made at the old volume
+    const double wavFull = Level();
+    ASSERT_GT(wavFull, 300) << "the WAV was not heard";
+    EXPECT_NEAR(wavHalf / wavFull, 0.5, 0.08);
+    p.Click(kCloseX, kCloseY);
+    EXPECT_EQ(p.WaitForExit(5000), 0);
 }
 
 TEST_F(SoundTest, AListPlaysPastATrackThatCannotStartAndOnToTheNextTrack) {

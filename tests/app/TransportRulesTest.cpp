@@ -1,9 +1,11 @@
-// The transport's decisions: the row each play order goes to, failed starts in a row, the
-// elapsed time text, the engine a path goes to and the seek slider's position.
+// The transport's decisions: the row each play order goes to (also after the current track's
+// row was removed), whether the selection follows a track the order starts, the random
+// order's draws, failed starts in a row, the elapsed time text, the engine a path goes to,
+// the seek slider's position and the one volume scale.
 #include "app/TransportRules.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
+#include <set>
 #include <vector>
 
 using namespace transport;
@@ -19,6 +21,7 @@ struct StepCase {
     int mode, current, count;
     bool forward;
     int expected;
+    bool removed = false; // the current track's row was removed; current is its follower
 };
 
 TEST(StepIndex, EachOrderGoesToItsRow) {
@@ -42,11 +45,18 @@ TEST(StepIndex, EachOrderGoesToItsRow) {
         // one row
         {kSequential, 0, 1, true, 0},
         {kSequential, 0, 1, false, 0},
+        // the current track's row removed: its follower is next, the row before previous
+        {kSequential, 1, 3, true, 1, true},
+        {kSequential, 1, 3, false, 0, true},
+        {kSequential, 0, 3, false, 2, true},
+        {kSequential, 3, 3, true, 0, true}, // it was the last row
+        {kSequential, 3, 3, false, 2, true},
+        {kRepeatOne, 1, 3, true, 1, true},
     };
     for (const StepCase& c : cases)
-        EXPECT_EQ(StepIndex(c.mode, c.current, c.count, c.forward, Never), c.expected)
+        EXPECT_EQ(StepIndex(c.mode, c.current, c.count, c.forward, Never, c.removed), c.expected)
             << "mode " << c.mode << " from " << c.current << " of " << c.count
-            << (c.forward ? " next" : " previous");
+            << (c.forward ? " next" : " previous") << (c.removed ? " (removed)" : "");
 }
 
 TEST(StepIndex, RandomTakesTheDrawModuloTheRows) {
@@ -60,16 +70,49 @@ TEST(StepIndex, RandomTakesTheDrawModuloTheRows) {
     EXPECT_EQ(next, draws.size());
 }
 
-TEST(StepIndex, UnseededRandIsTheSameSequenceEveryTime) {
-    // What "the same random picks in every run" rests on: rand() before any srand() is the
-    // generator seeded with 1.
-    std::srand(1);
-    std::vector<int> first;
-    for (int i = 0; i < 8; ++i)
-        first.push_back(StepIndex(kRandom, 0, 5, true, [] { return std::rand(); }));
-    std::srand(1);
-    for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(StepIndex(kRandom, 0, 5, true, [] { return std::rand(); }), first[size_t(i)]);
+TEST(RandomDraw, EachRunDrawsItsOwnSequence) {
+    // Two generators made as two runs make them: 40 draws of 1000 rows alike would be
+    // one chance in 10^120 for seeds of their own.
+    RandomDraw first, second;
+    std::vector<int> a, b;
+    std::set<int> rows;
+    for (int i = 0; i < 40; ++i) {
+        a.push_back(StepIndex(kRandom, 0, 1000, true, std::ref(first)));
+        b.push_back(StepIndex(kRandom, 0, 1000, true, std::ref(second)));
+        EXPECT_GE(a.back(), 0);
+        rows.insert(a.back());
+    }
+    EXPECT_NE(a, b);
+    EXPECT_GT(rows.size(), 30u) << "spread over the rows";
+}
+
+struct FollowCase {
+    std::vector<int> selected;
+    int previous;
+    bool follows;
+};
+
+TEST(SelectionFollows, OnlyFromNothingOrThePreviousRowAlone) {
+    const FollowCase cases[] = {
+        {{}, 1, true},        // nothing selected
+        {{1}, 1, true},       // the row that played before, alone
+        {{1}, -1, false},     // a row, and none played before
+        {{8}, 1, false},      // a row the user chose
+        {{1, 8}, 1, false},   // the previous row and another
+        {{0, 1, 2}, 1, false} // several
+    };
+    for (const FollowCase& c : cases)
+        EXPECT_EQ(SelectionFollows(c.selected, c.previous), c.follows)
+            << c.selected.size() << " rows, previous " << c.previous;
+}
+
+TEST(MediaVolume, TheSameLevelAsTheMp3OutputAtTheSamePosition) {
+    const std::pair<int, long> cases[] = {
+        {65535, 0}, {32768, -602}, {16384, -1204}, {6554, -2000}, {655, -4000},
+        {1, -9633}, {0, -10000},   {-5, -10000},   {70000, 0},
+    };
+    for (const auto& [position, hundredths] : cases)
+        EXPECT_EQ(MediaVolume(position), hundredths) << position;
 }
 
 TEST(FormatElapsed, MinutesAndSecondsWithTwoDigitsAtLeast) {

@@ -25,7 +25,11 @@ namespace {
 
 class WindowTest : public ::testing::Test {
   protected:
-    void SetUp() override { testsupport::GuiApp(); }
+    void SetUp() override {
+        testsupport::GuiApp();
+        ClearQuitRequest(); // a quit message of an earlier test ends no loop of this one
+    }
+    void TearDown() override { ClearQuitRequest(); }
 };
 
 // A window that records what reaches it.
@@ -628,12 +632,19 @@ TEST_F(WindowTest, CaptureIsHeldUntilReleased) {
     EXPECT_EQ(CWnd::GetCapture(), nullptr);
 }
 
-// Last in this file: the quit message ends every modal loop for good.
-TEST_F(WindowTest, TheQuitMessageEndsTheModalLoop) {
+TEST_F(WindowTest, TheQuitMessageEndsTheModalLoopUntilCleared) {
     ModalDialog dlg;
     QTimer::singleShot(30, [] { PostQuitMessage(0); });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_TRUE(QuitRequested());
+    // Every later loop ends at once, until the request is forgotten.
+    ModalDialog second;
+    EXPECT_EQ(second.DoModal(), IDCANCEL);
+    ClearQuitRequest();
+    EXPECT_FALSE(QuitRequested());
+    ModalDialog third;
+    QTimer::singleShot(30, [&third] { third.EndDialog(IDOK); });
+    EXPECT_EQ(third.DoModal(), IDOK);
 }
 
 } // namespace

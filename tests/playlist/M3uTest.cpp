@@ -37,6 +37,7 @@ struct LoadCase {
 
 TEST_F(PlayListTest, LoadM3uGrammar) {
     const std::string d = m_dir.Path() + "/"; // relative paths are taken from the list's folder
+    const std::string up = m_dir.Path().substr(0, m_dir.Path().rfind('/') + 1); // its parent
     const LoadCase cases[] = {
         {"the written form",
          "#EXTM3U\r\n#EXTINF:185,A - B\r\nC:\\m\\a.mp3\r\n",
@@ -114,12 +115,13 @@ TEST_F(PlayListTest, LoadM3uGrammar) {
          "#EXTM3U\n#EXTINF:1,你好\n/歌.mp3\n#EXTINF:2,\xC4\xE3\n/\xB8\xE8.mp3\n",
          2,
          {{"/歌.mp3", "你好", "0:01"}, {"/歌.mp3", "你", "0:02"}}},
-        {"relative paths from the list's folder",
-         "#EXTM3U\n./a.mp3\nsub/b.mp3\n../c.mp3\n",
-         3,
+        {"relative paths from the list's folder, made lexically normal",
+         "#EXTM3U\n./a.mp3\nsub/b.mp3\n../c.mp3\n" + d + "sub/./../e.mp3\n",
+         4,
          {{d + "a.mp3", "1a", "00:00"},
           {d + "sub/b.mp3", "2b", "00:00"},
-          {d + "../c.mp3", "3c", "00:00"}}},
+          {up + "c.mp3", "3c", "00:00"},
+          {d + "e.mp3", "4e", "00:00"}}},
         {"URLs and Windows paths kept as written",
          "#EXTM3U\nhttp://host/a.mp3\nC:\\m\\b.mp3\nd:/c.mp3\nx:y\n",
          4,

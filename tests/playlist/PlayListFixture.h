@@ -15,11 +15,7 @@ class PlayListTest : public ::testing::Test {
   protected:
     void SetUp() override { ResetGlobals(); }
     void TearDown() override { ResetGlobals(); }
-    static void ResetGlobals() {
-        g_arrPlayList.clear();
-        g_strCurrentFile.clear();
-        g_nCurrentIndex = 0;
-    }
+    static void ResetGlobals() { ResetPlaybackGlobals(); }
 
     static void ExpectInStep(const CPlayList& list) {
         ASSERT_EQ(g_arrPlayList.size(), size_t(list.GetCount()));

@@ -109,8 +109,8 @@ TEST_F(PlayListTest, DeletingKeepsTheMarkOnThePlayingTrack) {
         {"rows above it", {0, 1}, 3, 1, 1},
         {"rows below it", {4}, 3, 3, 3},
         {"rows around it", {1, 4}, 2, 1, 1},
-        {"the playing row itself", {1, 3}, 3, -1, 2}, // index stays on the track after it
-        {"the last row while playing it", {4}, 4, -1, 3},
+        {"the playing row itself", {1, 3}, 3, -1, 2},     // index stays on the track after it
+        {"the last row while playing it", {4}, 4, -1, 4}, // one past the end: row 0 follows
         {"everything selected", {0, 1, 2, 3, 4}, 2, -1, 0},
     };
     for (const auto& c : cases) {
@@ -125,6 +125,7 @@ TEST_F(PlayListTest, DeletingKeepsTheMarkOnThePlayingTrack) {
             list.SetSel(r, true);
         list.DeleteSelected();
         EXPECT_EQ(list.GetCurrentTrack(), c.markAfter);
+        EXPECT_EQ(list.IsCurrentRemoved(), c.markAfter < 0);
         EXPECT_EQ(g_nCurrentIndex, c.indexAfter);
         if (c.markAfter >= 0) {
             EXPECT_EQ(list.GetTrackPath(c.markAfter), "p" + std::to_string(c.playing));
@@ -162,6 +163,28 @@ TEST_F(PlayListTest, SelectFirstTrackAfterAnAddition) {
     EXPECT_EQ(g_strCurrentFile, "p0");
     EXPECT_EQ(list.GetCurSel(), 0);
     EXPECT_EQ(list.GetSelItems(), std::vector<int>{0});
+
+    // While a track plays it stays current: the index, the file and a removed row's
+    // follower; the focus still goes to row 0.
+    list.SetCurrentTrack(2);
+    g_nCurrentIndex = 2;
+    g_strCurrentFile = "p2";
+    list.SetCurSel(2);
+    list.DeleteSelected();
+    ASSERT_TRUE(list.IsCurrentRemoved());
+    g_bPlaying = 1;
+    list.AddTrack("/m/p3");
+    list.SelectFirstTrack();
+    EXPECT_EQ(g_nCurrentIndex, 2);
+    EXPECT_EQ(g_strCurrentFile, "p2");
+    EXPECT_TRUE(list.IsCurrentRemoved());
+    EXPECT_EQ(list.GetCurSel(), 0);
+    // Stopped, an addition starts the order from row 0 again.
+    g_bPlaying = 0;
+    list.SelectFirstTrack();
+    EXPECT_EQ(g_nCurrentIndex, 0);
+    EXPECT_EQ(g_strCurrentFile, "p0");
+    EXPECT_FALSE(list.IsCurrentRemoved());
 }
 
 TEST_F(PlayListTest, SetCurrentTrackRepaintsOldRowAndShowsNewOne) {
@@ -178,9 +201,13 @@ TEST_F(PlayListTest, SetCurrentTrackRepaintsOldRowAndShowsNewOne) {
 }
 
 TEST_F(PlayListTest, AcceptsDroppedFile) {
+    // Every type the Add File dialog offers, and lists.
     const std::pair<const char*, bool> cases[] = {
         {"x.mp3", true},    {"list.M3U", true}, {"/a/B.Mp3", true}, {"y.txt", false},
-        {"demomp3", false}, {".mp3", true},     {"mp3", false},     {"x.mp3.wav", false},
+        {"demomp3", false}, {".mp3", true},     {"mp3", false},     {"x.mp3.wav", true},
+        {"a.mp2", true},    {"a.MP1", true},    {"a.mid", true},    {"a.Midi", true},
+        {"a.rmi", true},    {"a.WAV", true},    {"a.wma", true},    {"a.wav.txt", false},
+        {"a.mp4", false},   {"a.ogg", false},   {"awav", false},    {"a.m3u8", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CPlayList::AcceptsDroppedFile(c.first), c.second) << c.first;

@@ -82,9 +82,9 @@ TEST_F(PlayListDlgTest, SkinButtonsAndListWhereTheyBelong) {
 TEST_F(PlayListDlgTest, FadeInToTwoThirtyThenTheCloseButtonFadesOutOnce) {
     EXPECT_EQ(m_dlg->GetAlpha(), 0); // created transparent and shown
     EXPECT_TRUE(m_dlg->IsWindowVisible());
-    // The main window starts the fade-in.
-    g_bFading = 1;
-    m_dlg->SetTimer(CPlayListDlg::kFadeInTimer, CPlayListDlg::kFadeMs);
+    // The main window asks for the fade-in; the window sets the flag itself.
+    m_dlg->FadeIn();
+    EXPECT_EQ(g_bFading, 1);
     std::vector<int> in;
     for (int i = 0; i < 24; ++i) {
         Tick(CPlayListDlg::kFadeInTimer);
@@ -122,9 +122,24 @@ TEST_F(PlayListDlgTest, FadeInToTwoThirtyThenTheCloseButtonFadesOutOnce) {
     EXPECT_FALSE(m_dlg->KillTimer(CPlayListDlg::kFadeOutTimer));
 }
 
+TEST_F(PlayListDlgTest, AFadeOutEndsAFadeInStillRunning) {
+    m_dlg->FadeIn();
+    for (int i = 0; i < 10; ++i)
+        Tick(CPlayListDlg::kFadeInTimer);
+    ASSERT_EQ(m_dlg->GetAlpha(), 90);
+    m_dlg->FadeOut(); // the exit fade starts meanwhile
+    EXPECT_FALSE(m_dlg->KillTimer(CPlayListDlg::kFadeInTimer)) << "the fade-in ended";
+    for (int i = 0; i < 10; ++i)
+        Tick(CPlayListDlg::kFadeOutTimer);
+    EXPECT_EQ(m_dlg->GetAlpha(), 0);
+    EXPECT_TRUE(m_dlg->IsWindowVisible());
+    Tick(CPlayListDlg::kFadeOutTimer);
+    EXPECT_FALSE(m_dlg->IsWindowVisible());
+    EXPECT_EQ(g_bFading, 0);
+}
+
 TEST_F(PlayListDlgTest, FadesRunOnTheirTimers) {
-    g_bFading = 1;
-    m_dlg->SetTimer(CPlayListDlg::kFadeInTimer, CPlayListDlg::kFadeMs);
+    m_dlg->FadeIn();
     QElapsedTimer clock;
     clock.start();
     while (g_bFading == 1 && clock.elapsed() < 5000)

@@ -12,6 +12,7 @@
 #include "platform/ui/Wnd.h"
 #include "playlist/Globals.h"
 #include "playlist/PlayListDlg.h"
+#include "playlist/ProcessState.h"
 #include "res/ResourceIds.h"
 
 #include <QApplication>
@@ -192,14 +193,7 @@ class PlayListWindowTest : public ::testing::Test {
         PumpWaitingMessages();
         ResetGlobals();
     }
-    static void ResetGlobals() {
-        g_arrPlayList.clear();
-        g_strCurrentFile.clear();
-        g_nCurrentIndex = 0;
-        g_bPlaying = 0;
-        g_bFading = 0;
-        g_bInfoDlgOpen = 0;
-    }
+    static void ResetGlobals() { ResetProcessState(); }
 
     CPlayListBox& Box() { return m_dlg->GetListBox(); }
     CPlayList& Rows() { return Box().Model(); }

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 #include <algorithm>
@@ -44,6 +45,17 @@ UINT DragQueryFile(HDROP drop, UINT i, std::string* name) {
     if (name)
         *name = drop->paths[i];
     return static_cast<UINT>(drop->paths[i].size());
+}
+
+std::vector<std::string> DragQueryFiles(HDROP drop) {
+    std::vector<std::string> paths;
+    const UINT n = DragQueryFile(drop, 0xFFFFFFFFu, nullptr);
+    for (UINT i = 0; i < n; ++i) {
+        std::string name;
+        if (DragQueryFile(drop, i, &name) > 0)
+            paths.push_back(std::move(name));
+    }
+    return paths;
 }
 
 CWnd::CWnd() = default;
@@ -774,6 +786,18 @@ void PostQuitMessage(int code) {
 
 bool QuitRequested() {
     return g_quit;
+}
+
+void ClearQuitRequest() {
+    if (!g_quit)
+        return;
+    g_quit = false;
+    // Qt refuses every new event loop after QCoreApplication::exit until its own exec()
+    // returns: one that ends at once lets loops run again.
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        QTimer::singleShot(0, app, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
 }
 
 short GetKeyState(UINT vk) {

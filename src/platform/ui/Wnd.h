@@ -60,6 +60,8 @@ using HDROP = const DropFiles*;
 // i == 0xFFFFFFFF: the number of files. Otherwise stores path i (when `name` is not null)
 // and returns its length in bytes; 0 when there is no such file.
 UINT DragQueryFile(HDROP drop, UINT i, std::string* name);
+// Every path of a drop, in the order dropped.
+std::vector<std::string> DragQueryFiles(HDROP drop);
 
 constexpr UINT SWP_NOSIZE = 0x1;
 constexpr UINT SWP_NOMOVE = 0x2;
@@ -301,6 +303,9 @@ void PumpWaitingMessages();
 // Ends the running modal loops with `code` (the quit message).
 void PostQuitMessage(int code);
 bool QuitRequested();
+// Forgets an earlier quit message, so that modal loops run again (for tests that build
+// windows one after another in one process).
+void ClearQuitRequest();
 
 // Key state: negative while the key is down (VK_SHIFT, VK_CONTROL, VK_LBUTTON, VK_RBUTTON).
 constexpr UINT VK_LBUTTON = 0x01;
