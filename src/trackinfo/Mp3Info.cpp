@@ -1,7 +1,7 @@
 #include "trackinfo/Mp3Info.h"
 
 #include "trackinfo/Cp936.h"
-#include "trackinfo/MpegFrame.h"
+#include "trackinfo/VbrHeader.h"
 
 #include "platform/file/FileIo.h"
 
