@@ -90,7 +90,8 @@ void CMp3Decoder::Open(const char* path) {
     unsigned char head[2048];
     const size_t got = ReadFileAt(m_hFile, head, sizeof head, sync);
     m_First = got >= 4 ? mpeg::FrameHeader::Parse(head) : mpeg::FrameHeader();
-    m_Vbr = mpeg::ParseVbrHeader(head, got);
+    m_Vbr = mpeg::ParseVbrHeader(
+        head, m_First.Length() > 0 ? std::min(got, size_t(m_First.Length())) : got);
     m_nFirstAudio = sync;
     if (m_Vbr.kind != mpeg::VbrHeader::kNone && m_First.Length() > 0)
         m_nFirstAudio = sync + m_First.Length();

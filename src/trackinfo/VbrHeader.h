@@ -24,9 +24,9 @@ struct VbrHeader {
     int padding = 0;
 };
 
-// Reads the header of `frame` (starting at its frame header, `len` bytes of it); kind kNone
-// when it carries none. The Xing header follows the side information, with or without the
-// CRC before it; VBRI stands 32 bytes after the frame header.
+// Reads the header of `frame` (starting at its frame header, `len` bytes of it: at most the
+// frame); kind kNone when it carries none. The Xing header follows the side information, with or
+// without the CRC before it; VBRI stands 32 bytes after the frame header.
 inline VbrHeader ParseVbrHeader(const unsigned char* frame, size_t len) {
     VbrHeader v;
     if (len < 4 || frame[0] != 0xFF || frame[1] < 0xE0 || LayerFromBits((frame[1] >> 1) & 3) != 3)
@@ -42,16 +42,21 @@ inline VbrHeader ParseVbrHeader(const unsigned char* frame, size_t len) {
         const bool xing = std::memcmp(p, "Xing", 4) == 0;
         if (!xing && std::memcmp(p, "Info", 4) != 0)
             continue;
-        v.kind = xing ? VbrHeader::kXing : VbrHeader::kInfo;
         const uint32_t flags = BigEndian32(p + 4);
+        // The fields the flags announce must lie inside the frame; else these are audio bytes.
+        const size_t fields =
+            4 * (flags & 1) + 2 * (flags & 2) + 25 * (flags & 4) + (flags & 8) / 2;
+        if (at + 8 + fields > len)
+            return v;
+        v.kind = xing ? VbrHeader::kXing : VbrHeader::kInfo;
         size_t field = at + 8;
-        if ((flags & 1) && field + 4 <= len)
+        if (flags & 1)
             v.frames = BigEndian32(frame + field);
         field += (flags & 1) ? 4 : 0;
-        if ((flags & 2) && field + 4 <= len)
+        if (flags & 2)
             v.bytes = BigEndian32(frame + field);
         field += (flags & 2) ? 4 : 0;
-        if ((flags & 4) && field + 100 <= len) {
+        if (flags & 4) {
             std::memcpy(v.toc, frame + field, 100);
             v.hasToc = true;
         }
