@@ -1,8 +1,11 @@
 #include "engine/Mp3Decoder.h"
 
-#include "platform/file/FileIo.h"
-#include "trackinfo/MpegFrame.h"
+#include "engine/FrameIndex.h"
 
+#include "platform/file/FileIo.h"
+#include "trackinfo/VbrHeader.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -73,7 +76,7 @@ void CMp3Decoder::Open(const char* path) {
 
     const uint64_t tagEnd = uint64_t(mpeg::LeadingId3v2Size(m_hFile));
     const int64_t sync = mpeg::FindFrameSync(m_hFile, int64_t(tagEnd));
-    if (sync < 0 || lseek(m_hFile, off_t(sync), SEEK_SET) < 0) {
+    if (sync < 0) {
         ::close(m_hFile); // no frame anywhere: nothing to play
         m_hFile = -1;
         return;
@@ -81,25 +84,52 @@ void CMp3Decoder::Open(const char* path) {
     m_nAudioStart = uint32_t(tagEnd);
     m_nJunk = uint32_t(uint64_t(sync) - tagEnd);
     m_dwFileSize = uint32_t(st.st_size);
-    m_nVbrFrames = 0;
+    m_nAudioEnd = int64_t(st.st_size);
 
-    m_pWrite = m_pRead = m_Ring;
-    m_pRingEnd = m_Ring + kRingSize;
-    m_nState.store(0, kRelaxed);
-    m_nFrames.store(0, kRelaxed);
-    m_bInputDone = false;
-    m_bPastEnd = false;
-    m_nInputRead = 0;
-
-    mad_stream_init(&m_Stream);
-    mad_frame_init(&m_Frame);
-    mad_synth_init(&m_Synth);
-    m_Timer = mad_timer_zero;
-    m_bOpen.store(1, kRelaxed);
+    // An encoder's header frame is passed over: decoding starts at the frame behind it.
+    unsigned char head[2048];
+    const size_t got = ReadFileAt(m_hFile, head, sizeof head, sync);
+    m_First = got >= 4 ? mpeg::FrameHeader::Parse(head) : mpeg::FrameHeader();
+    m_Vbr = mpeg::ParseVbrHeader(
+        head, m_First.Length() > 0 ? std::min(got, size_t(m_First.Length())) : got);
+    m_nFirstAudio = sync;
+    if (m_Vbr.kind != mpeg::VbrHeader::kNone && m_First.Length() > 0)
+        m_nFirstAudio = sync + m_First.Length();
+    else
+        m_Vbr = mpeg::VbrHeader();
+    m_nVariable = m_Vbr.kind == mpeg::VbrHeader::kXing || m_Vbr.kind == mpeg::VbrHeader::kVbri ? 1
+                  : m_Vbr.kind == mpeg::VbrHeader::kInfo                                       ? 0
+                                                                                               : -1;
+    m_nSkip = 0;
+    m_nTotal = 0;
+    m_nDelivered = 0;
+    if (m_Vbr.hasGapless) {
+        const uint64_t lead = uint64_t(m_Vbr.encoderDelay) + kDecoderDelay;
+        const uint64_t coded = uint64_t(m_Vbr.frames) * uint64_t(SamplesPerFrame());
+        const uint64_t trimmed = uint64_t(m_Vbr.encoderDelay) + uint64_t(m_Vbr.padding);
+        if (m_Vbr.frames > 0 && coded > trimmed && coded > lead) {
+            m_nSkip = lead;
+            m_nTotal = coded - trimmed;
+        }
+    }
 
     m_Analyzer.Configure(1, 10.0, 1, 1.2);
     for (auto& band : m_nBands)
         band.store(0, kRelaxed);
+    m_nState.store(0, kRelaxed);
+    m_nFrames.store(0, kRelaxed);
+    m_nInputRead = 0;
+    mad_stream_init(&m_Stream);
+    mad_frame_init(&m_Frame);
+    mad_synth_init(&m_Synth);
+    m_Timer = mad_timer_zero;
+    if (lseek(m_hFile, off_t(m_nFirstAudio), SEEK_SET) < 0) {
+        ::close(m_hFile);
+        m_hFile = -1;
+        return;
+    }
+    ResetStream();
+    m_bOpen.store(1, kRelaxed);
 
     // Decode until the first frame is in the ring. Damaged leading frames are passed over,
     // so that the format and the estimate come from a frame that really decodes; a file
@@ -111,11 +141,22 @@ void CMp3Decoder::Open(const char* path) {
         Close(); // no frame decodes: nothing to play
         return;
     }
-    // The first frame's bytes are still in the input buffer: look there for a VBR header.
-    if (m_Stream.this_frame && m_Stream.next_frame > m_Stream.this_frame)
-        m_nVbrFrames = mpeg::VbrFrameCount(m_Stream.this_frame,
-                                           size_t(m_Stream.next_frame - m_Stream.this_frame));
+    if (HasId3v1())
+        m_nAudioEnd -= 128;
     EstimateDuration();
+}
+
+// A fresh libmad stream at the file's current position and an empty ring; the synthesis
+// and overlap state are silenced, as after the start of a file.
+void CMp3Decoder::ResetStream() {
+    mad_stream_finish(&m_Stream);
+    mad_stream_init(&m_Stream);
+    mad_frame_mute(&m_Frame);
+    mad_synth_mute(&m_Synth);
+    m_pWrite = m_pRead = m_Ring;
+    m_pRingEnd = m_Ring + kRingSize;
+    m_bInputDone = false;
+    m_bPastEnd = false;
 }
 
 bool CMp3Decoder::HasId3v1() const {
@@ -139,12 +180,13 @@ void CMp3Decoder::EstimateDuration() {
     first.layer = int(h.layer);
     first.kbps = int(h.bitrate / 1000);
     first.sampleRate = int(h.samplerate);
+    if (m_nTotal > 0 && first.sampleRate > 0) {
+        m_nDuration.store(int32_t(m_nTotal / uint64_t(first.sampleRate)), kRelaxed);
+        return;
+    }
     const int64_t begin = int64_t(m_nAudioStart) + m_nJunk;
-    int64_t end = m_dwFileSize;
-    if (end - begin >= 128 && HasId3v1())
-        end -= 128;
-    m_nDuration.store(int32_t(mpeg::EstimateSeconds(m_hFile, begin, end, first, m_nVbrFrames)),
-                      kRelaxed);
+    m_nDuration.store(
+        int32_t(mpeg::EstimateSeconds(m_hFile, begin, m_nAudioEnd, first, m_Vbr.frames)), kRelaxed);
 }
 
 void CMp3Decoder::DecodeFrame() {
@@ -188,8 +230,14 @@ void CMp3Decoder::DecodeFrame() {
                 m_bInputDone = true;
             return;
         }
-        if (m_Stream.error != MAD_ERROR_BADCRC)
-            return;               // dropped; its time is not counted
+        if (m_Stream.error != MAD_ERROR_BADCRC) {
+            // Dropped; its time is not counted. A frame whose header was read (a damaged
+            // body, or main data from before a seek) still stands for its samples in what
+            // is left to drop, so the output keeps its place.
+            if (m_Stream.error >= 0x0200 && m_nSkip > 0)
+                m_nSkip -= std::min<uint64_t>(m_nSkip, MAD_NSBSAMPLES(&m_Frame.header) * 32u);
+            return;
+        }
         mad_frame_mute(&m_Frame); // a bad CRC plays as silence of the frame's length
     }
     m_bPastEnd = false;
@@ -197,12 +245,24 @@ void CMp3Decoder::DecodeFrame() {
         m_nState.store(1, kRelaxed);
     m_nFrames.store(m_nFrames.load(kRelaxed) + 1, kRelaxed);
     mad_synth_frame(&m_Synth, &m_Frame);
+    Output(m_Synth.pcm.length);
+}
 
+// Appends the synthesised frame to the ring, less what is still to be dropped at the start
+// and what lies past the track's last sample.
+void CMp3Decoder::Output(unsigned count) {
+    unsigned first = unsigned(std::min<uint64_t>(m_nSkip, count));
+    m_nSkip -= first;
+    unsigned last = count;
+    if (m_nTotal > 0) {
+        const uint64_t left = m_nTotal > m_nDelivered ? m_nTotal - m_nDelivered : 0;
+        if (last - first > left)
+            last = first + unsigned(left);
+    }
     const mad_fixed_t* left = m_Synth.pcm.samples[0];
     const mad_fixed_t* right =
         m_Frame.header.mode == MAD_MODE_SINGLE_CHANNEL ? left : m_Synth.pcm.samples[1];
-    const unsigned count = m_Synth.pcm.length;
-    for (unsigned i = 0; i < count; ++i) {
+    for (unsigned i = first; i < last; ++i) {
         const uint16_t l = uint16_t(Convert(left[i]));
         const uint16_t r = uint16_t(Convert(right[i]));
         m_pWrite[0] = uint8_t(l);
@@ -213,8 +273,90 @@ void CMp3Decoder::DecodeFrame() {
         if (m_pWrite == m_pRingEnd)
             m_pWrite = m_Ring;
     }
-    mad_timer_add(&m_Timer, m_Frame.header.duration);
+    m_nDelivered += last - first;
+    if (m_nTotal > 0 && m_nDelivered >= m_nTotal)
+        m_bInputDone = true; // the encoder's padding follows: the track is over
+    if (m_Synth.pcm.samplerate > 0)
+        mad_timer_set(&m_Timer, 0, static_cast<unsigned long>(m_nDelivered),
+                      m_Synth.pcm.samplerate);
     m_nElapsed.store(int32_t(m_Timer.seconds), kRelaxed);
+}
+
+int CMp3Decoder::PrimeFrames() const {
+    if (m_First.layer != 3)
+        return 1; // the filter banks only
+    // Layer III frames may take their data from up to 511 bytes of the frames before, and
+    // one frame more fills the overlap of the transform. Where the bit rate may vary, the
+    // frames before may be the smallest the stream allows.
+    const int kbps = m_nVariable == 0 ? m_First.kbps : mpeg::BitrateKbps(m_First.version, 3, 1);
+    const int bytes =
+        std::max(mpeg::FrameLength(m_First.version, 3, kbps, m_First.sampleRate, 0), 16);
+    return std::min(2 + (511 + bytes - 1) / bytes, 40);
+}
+
+// Where frame `frame` (counted from the first audio frame) should start in a stream whose
+// bit rate varies and that has no index: through the Xing seek table, else at the mean
+// bit rate measured across the file.
+int64_t CMp3Decoder::EstimateOffset(uint64_t frame) {
+    const int64_t audio = m_nAudioEnd - m_nFirstAudio;
+    const double spf = SamplesPerFrame();
+    if (m_Vbr.hasToc && m_Vbr.frames > 0) {
+        const double percent = std::min(99.999, 100.0 * double(frame) / m_Vbr.frames);
+        const int i = int(percent);
+        const double a = m_Vbr.toc[i], b = i < 99 ? m_Vbr.toc[i + 1] : 256.0;
+        const double bytes = m_Vbr.bytes > 0 ? double(m_Vbr.bytes) : double(audio);
+        return m_nFirstAudio + int64_t((a + (b - a) * (percent - i)) / 256.0 * bytes);
+    }
+    const mpeg::RateSurvey survey = mpeg::SurveyRate(m_hFile, m_nFirstAudio, m_nAudioEnd, m_First);
+    if (survey.runs == 0 || survey.secondsPerByte <= 0)
+        return -1;
+    return m_nFirstAudio +
+           int64_t(double(frame) * spf / m_First.sampleRate / survey.secondsPerByte);
+}
+
+bool CMp3Decoder::Seek(uint64_t sample, const CFrameIndex* index) {
+    if (m_bOpen.load(kRelaxed) != 1 || m_First.sampleRate <= 0 || m_First.layer < 1)
+        return false;
+    if (m_nVariable < 0)
+        m_nVariable = mpeg::SurveyRate(m_hFile, m_nFirstAudio, m_nAudioEnd, m_First).varies;
+    const uint64_t spf = uint64_t(SamplesPerFrame());
+    const uint64_t lead = m_nTotal > 0 ? uint64_t(m_Vbr.encoderDelay) + kDecoderDelay : 0;
+    const uint64_t raw = sample + lead;
+    const uint64_t target = raw / spf;
+    const uint64_t prime = uint64_t(PrimeFrames());
+    uint64_t start = target > prime ? target - prime : 0;
+
+    int64_t offset = -1;
+    if (m_nTotal > 0 && sample >= m_nTotal) {
+        offset = m_nAudioEnd; // past the end
+    } else if (index && !index->Empty()) {
+        offset = start < index->Frames() ? index->Offset(size_t(start)) : m_nAudioEnd;
+    } else {
+        if (m_nVariable == 0 && m_First.kbps > 0) {
+            // Constant bit rate: the padding bits keep the frames' mean length exact.
+            const double mean = double(spf) * m_First.kbps * 1000.0 / 8.0 / m_First.sampleRate;
+            offset = m_nFirstAudio + int64_t(double(start) * mean);
+            offset = CFrameIndex::FrameAtOrAfter(m_hFile, std::max(m_nFirstAudio, offset - 2),
+                                                 m_nAudioEnd, m_First);
+        } else {
+            offset = EstimateOffset(start);
+            if (offset >= 0)
+                offset = CFrameIndex::FrameAtOrAfter(m_hFile, offset, m_nAudioEnd, m_First);
+        }
+    }
+    if (offset < 0)
+        offset = m_nAudioEnd;
+    if (lseek(m_hFile, off_t(offset), SEEK_SET) < 0)
+        return false;
+    ResetStream();
+    m_nSkip = (target - start) * spf + raw % spf;
+    m_nDelivered = sample;
+    m_bEndOfStream.store(0, kRelaxed);
+    mad_timer_set(&m_Timer, 0, static_cast<unsigned long>(sample), unsigned(m_First.sampleRate));
+    m_nElapsed.store(int32_t(m_Timer.seconds), kRelaxed);
+    if (offset >= m_nAudioEnd)
+        m_bInputDone = true;
+    return true;
 }
 
 unsigned CMp3Decoder::ReadPcm(char* dst, unsigned n) {
@@ -247,6 +389,9 @@ unsigned CMp3Decoder::ReadPcm(char* dst, unsigned n) {
     m_pRead += len;
     if (m_pRead >= m_pRingEnd)
         m_pRead -= kRingSize;
+    // The track's last sample (its length known from the encoder) has just gone out.
+    if (m_pRead == m_pWrite && m_bInputDone)
+        m_bEndOfStream.store(1, kRelaxed);
     return len;
 }
 

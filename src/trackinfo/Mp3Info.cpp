@@ -1,10 +1,11 @@
 #include "trackinfo/Mp3Info.h"
 
 #include "trackinfo/Cp936.h"
-#include "trackinfo/MpegFrame.h"
+#include "trackinfo/VbrHeader.h"
 
 #include "platform/file/FileIo.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -197,8 +198,9 @@ bool CMp3Info::ReadHeader() {
     m_nFrameLength = h.Length();
     if (m_nFrameLength > 0) {
         // The audio is what lies between the first frame and the ID3v1 tag.
-        const uint32_t secs = mpeg::EstimateSeconds(m_file, pos, size - (hasTag ? kTagSize : 0), h,
-                                                    mpeg::VbrFrameCount(frame, sizeof frame));
+        const uint32_t secs = mpeg::EstimateSeconds(
+            m_file, pos, size - (hasTag ? kTagSize : 0), h,
+            mpeg::VbrFrameCount(frame, std::min(sizeof frame, size_t(m_nFrameLength))));
         m_nSeconds = secs > 0x7FFFFFFFu ? 0x7FFFFFFF : int(secs);
     }
     Close();

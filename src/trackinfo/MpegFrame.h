@@ -203,29 +203,6 @@ inline uint32_t BigEndian32(const unsigned char* p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
 }
 
-// Frame count of the Xing/Info header (after the side information, with or without the
-// CRC before it) or the VBRI header (32 bytes after the frame header) that encoders put in
-// the first Layer III frame; 0 when there is none. `frame` starts at the frame header.
-inline uint32_t VbrFrameCount(const unsigned char* frame, size_t len) {
-    if (len < 4 || LayerFromBits((frame[1] >> 1) & 3) != 3)
-        return 0;
-    const bool mpeg1 = ((frame[1] >> 3) & 3) == kMpeg1;
-    const bool mono = (frame[3] >> 6) == 3;
-    const size_t sideInfo = mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17);
-    const size_t crc = (frame[1] & 1) ? 0 : 2;
-    for (size_t at : {4 + sideInfo, 4 + crc + sideInfo}) {
-        if (at + 12 > len)
-            continue;
-        const unsigned char* p = frame + at;
-        if (std::memcmp(p, "Xing", 4) == 0 || std::memcmp(p, "Info", 4) == 0)
-            return (BigEndian32(p + 4) & 1) ? BigEndian32(p + 8) : 0; // flag 1: frame count
-    }
-    const size_t vbri = 4 + 32;
-    if (vbri + 18 <= len && std::memcmp(frame + vbri, "VBRI", 4) == 0)
-        return BigEndian32(frame + vbri + 14);
-    return 0;
-}
-
 // Whole seconds of playing time of the audio bytes [begin, end) of an open file whose first
 // frame is `first`: from a VBR header's frame count when there is one; else, when the bit
 // rate is seen to vary across the file, from the rate measured there; else at the first

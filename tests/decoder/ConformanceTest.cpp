@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 using namespace dectest;
@@ -102,6 +103,12 @@ std::vector<int16_t> ReadPcmFile(const std::string& path) {
     return out;
 }
 
+// The vectors whose first frame is a Xing/Info header frame (a header that does not fit its
+// frame, as in l3-nonstandard-vbrtag-oob-read, makes an ordinary frame).
+const std::set<std::string> kHeaderFrameFirst = {
+    "l3-nonstandard-sin1k0db_lame_vbrtag.bit", "l3-nonstandard-vbrtag-empty.bit",
+    "l3-nonstandard-vbrtag-noframes.bit", "l3-nonstandard-vbrtag-only.bit"};
+
 TEST(Conformance, VectorsMatchTheirReferences) {
     const auto vectors = LoadVectors();
     ASSERT_FALSE(vectors.empty()) << "no conformance vectors in " << kDir;
@@ -109,10 +116,12 @@ TEST(Conformance, VectorsMatchTheirReferences) {
     for (const Vector& v : vectors) {
         SCOPED_TRACE(v.file);
         const FrameDecode d = DecodeNative(kDir + v.file);
-        // Every stream ends; the frame count is libmad's own.
+        // Every stream ends; the frame count is libmad's own, less the frame of an encoder's
+        // VBR header, which is never decoded (the references hold nothing for it either).
         if (v.libmadFrames >= 0 && !v.needsIgnoreCrc) {
-            EXPECT_EQ(d.frames, v.libmadFrames);
-            EXPECT_EQ(d.open, v.libmadFrames > 0);
+            const int frames = v.libmadFrames - (kHeaderFrameFirst.count(v.file) ? 1 : 0);
+            EXPECT_EQ(d.frames, frames);
+            EXPECT_EQ(d.open, frames > 0);
         }
         if (v.ref.empty() || v.libmadPsnr < 0 || v.needsIgnoreCrc)
             continue; // robustness only: no reference, or one made with other options

@@ -23,6 +23,7 @@ Decoded DecodeFile(const std::string& path, unsigned blockBytes, int maxBlocks) 
     r.mode = r.open ? int(d->m_Frame.header.mode) : 0;
     r.duration = d->m_nDuration.load();
     r.vbrFrames = d->VbrFrames();
+    r.total = d->TotalSamples();
     r.audioStart = d->AudioStart();
     r.junk = d->JunkBytes();
     if (r.open) {
@@ -48,8 +49,9 @@ Decoded DecodeFile(const std::string& path, unsigned blockBytes, int maxBlocks) 
     return r;
 }
 
-std::vector<int16_t> Mpg123(const std::string& path) {
-    const std::string cmd = "mpg123 -q --no-gapless --stereo -s '" + path + "'";
+std::vector<int16_t> Mpg123(const std::string& path, bool gapless) {
+    const std::string cmd = std::string("mpg123 -q ") + (gapless ? "--gapless" : "--no-gapless") +
+                            " --stereo -s '" + path + "'";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p)
         throw std::runtime_error("cannot run mpg123");

@@ -23,6 +23,7 @@ struct Decoded {
     bool endOfStream = false;
     int shortFills = 0; // FillBuffer calls that came back early (a step gave up)
     uint32_t vbrFrames = 0;
+    uint64_t total = 0; // samples per channel after the encoder's delay and padding; 0: all
     uint32_t audioStart = 0, junk = 0;
     std::vector<int16_t> pcm; // interleaved stereo, everything FillBuffer delivered
 };
@@ -32,8 +33,9 @@ struct Decoded {
 // false, and the caller's check fails instead of hanging).
 Decoded DecodeFile(const std::string& path, unsigned blockBytes = 0, int maxBlocks = 20000);
 
-// mpg123's decoding (gapless trimming off, mono duplicated) as interleaved stereo.
-std::vector<int16_t> Mpg123(const std::string& path);
+// mpg123's decoding (mono duplicated) as interleaved stereo, with or without its trimming of
+// the encoder's delay and padding.
+std::vector<int16_t> Mpg123(const std::string& path, bool gapless = false);
 
 std::vector<unsigned char> ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes);

@@ -49,9 +49,10 @@ int SamplesPerFrame(unsigned rate) {
 class DecoderFixture : public ::testing::TestWithParam<FixtureCase> {};
 
 // Format, tones, frame count, estimate, elapsed time and end of stream of every playable
-// fixture, and its PCM against mpg123's within 2 LSB (PSNR >= 85 dB). Our decoder shifts
-// where mpg123 rounds, hence the LSB; it also plays a Xing header's frame as one frame of
-// silence, which mpg123 skips: the comparison aligns the two over the first two frames.
+// fixture, and its PCM against mpg123's within 2 LSB (PSNR >= 85 dB): our decoder shifts
+// where mpg123 rounds, hence the LSB. A file whose encoder recorded its delay and padding is
+// compared with mpg123's gapless output, sample for sample from the first; the others with
+// everything mpg123 decodes. Neither plays the frame of a VBR header.
 TEST_P(DecoderFixture, DecodesLikeMpg123) {
     const FixtureCase& c = GetParam();
     const Decoded d = DecodeFile(Fixture(c.file));
@@ -62,33 +63,36 @@ TEST_P(DecoderFixture, DecodesLikeMpg123) {
     EXPECT_EQ(d.junk, c.junk);
     ASSERT_TRUE(d.endOfStream) << "no end of stream";
 
-    const std::vector<int16_t> ref = Mpg123(Fixture(c.file));
+    const bool gapless = d.total > 0;
+    const std::vector<int16_t> ref = Mpg123(Fixture(c.file), gapless);
     const int spf = SamplesPerFrame(c.rate);
-    ASSERT_EQ(ref.size() % (2 * spf), 0u);
-    const int refFrames = int(ref.size() / (2 * spf));
-    const int leading = d.vbrFrames > 0 ? 1 : 0; // the VBR header's frame
-    EXPECT_EQ(d.frames, refFrames + leading);
-    if (d.vbrFrames > 0) {
-        EXPECT_EQ(int(d.vbrFrames), refFrames);
+    int refFrames = int(ref.size() / (2 * spf));
+    if (gapless) {
+        refFrames = int(d.vbrFrames);
+        EXPECT_EQ(ref.size(), size_t(d.total) * 2) << "trimmed length";
+    } else {
+        ASSERT_EQ(ref.size() % (2 * spf), 0u);
+        if (d.vbrFrames > 0) {
+            EXPECT_EQ(int(d.vbrFrames), refFrames);
+        }
     }
+    EXPECT_EQ(d.frames, refFrames);
 
     // Everything decoded is delivered, then only silence.
-    const size_t content = size_t(d.frames) * spf * 2;
+    const size_t content = ref.size();
     ASSERT_GE(d.pcm.size(), content);
     for (size_t i = content; i < d.pcm.size(); ++i)
         ASSERT_EQ(d.pcm[i], 0) << "after the last frame, at " << i;
     // The last block holds the end: less than one block of silence follows.
     EXPECT_LT(d.pcm.size() - content, size_t(c.rate / 15 * 2));
 
-    // Elapsed seconds count every frame output; the estimate is the true length.
-    const double seconds = double(d.frames) * spf / c.rate;
+    // Elapsed seconds count every sample delivered; the estimate is the true length.
+    const double seconds = double(content / 2) / c.rate;
     EXPECT_EQ(d.elapsed, int(seconds));
-    const double trueSeconds = double(refFrames) * spf / c.rate;
-    EXPECT_LT(std::abs(d.duration - trueSeconds), c.estimateWithin) << "estimate " << d.duration;
+    EXPECT_LT(std::abs(d.duration - seconds), c.estimateWithin) << "estimate " << d.duration;
 
     int maxDiff = 0;
-    const size_t offset = size_t(leading) * spf * 2;
-    const double psnr = Psnr(d.pcm.data() + offset, ref.data(), ref.size(), &maxDiff);
+    const double psnr = Psnr(d.pcm.data(), ref.data(), ref.size(), &maxDiff);
     EXPECT_LE(maxDiff, 2);
     EXPECT_GE(psnr, 85.0);
 
