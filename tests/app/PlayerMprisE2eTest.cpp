@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <unistd.h>
 
 using namespace e2e;
 using testsupport::SoundRig;
@@ -312,11 +313,14 @@ TEST_F(MprisTest, TwoHandOversAtOnceEachArriveWholeAndInOrder) {
     SessionBus bus;
     ASSERT_TRUE(bus.Ok()) << "dbus-run-session did not start";
     TempFolder dir;
-    constexpr int kEach = 800;
+    // Real tracks (links to one), so that adding each row reads its file.
+    constexpr int kEach = 1500;
     std::vector<std::string> a, b;
     for (int i = 0; i < kEach; ++i) {
-        a.push_back(dir / ("a" + std::to_string(i) + ".wav"));
-        b.push_back(dir / ("b" + std::to_string(i) + ".wav"));
+        a.push_back(dir / ("a" + std::to_string(i) + ".mp3"));
+        b.push_back(dir / ("b" + std::to_string(i) + ".mp3"));
+        ASSERT_EQ(symlink(Fixture(kLow).c_str(), a.back().c_str()), 0);
+        ASSERT_EQ(symlink(Fixture(kLow).c_str(), b.back().c_str()), 0);
     }
     Player p(X(), kSequential);
     StartOn(p, bus, {});
