@@ -86,8 +86,8 @@ class MprisTest : public E2eSuite</*tray*/ false, /*sound*/ true> {
     // Microseconds into the track, as Position gives them.
     static long long PositionUs(const SessionBus& bus) {
         const std::string v = Get(bus, ".Player", "Position"); // (<int64 1000000>,)
-        const size_t at = v.find_first_of("0123456789");
-        return at == std::string::npos ? -1 : std::atoll(v.c_str() + at);
+        const size_t at = v.find("int64 ");
+        return at == std::string::npos ? -1 : std::atoll(v.c_str() + at + 6);
     }
     // The play order's mark in menu 157: 0 first, 1 middle, 2 last, -1 none or several.
     int MarkedOrder(Player& p) {

@@ -193,13 +193,15 @@ TEST(ConfigFile, SaveThroughLinksWritesTheirTarget) {
             ASSERT_EQ(symlink(link.second.c_str(), (root + "/" + link.first).c_str()), 0);
             linksInDotfiles += link.first.compare(0, 9, "dotfiles/") == 0;
         }
-        if (!c.foreign.empty())
+        if (!c.foreign.empty()) {
             ASSERT_EQ(lchown((root + "/" + c.foreign).c_str(), kNobody, kNobody), 0);
+        }
         errno = 0;
 
         EXPECT_EQ(SaveConfig(root + "/base", settings), c.saved);
-        if (!c.saved)
+        if (!c.saved) {
             EXPECT_NE(errno, 0) << "a failed save says why";
+        }
         EXPECT_EQ(ReadFile(target),
                   c.saved ? "WndPosition:33,200\r\nTopMost:0\r\nPlayList:1\r\nPlayMode:1\r\n"
                           : old);
