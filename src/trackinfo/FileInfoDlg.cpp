@@ -138,19 +138,21 @@ BOOL CFileInfoDlg::OnInitDialog() {
 void CFileInfoDlg::OnOK() {
     SetOpen(0);
     bool written = false;
-    if (m_info.Open(m_strPath, false)) {
+    // Another program may have changed the file since it was read: its tag is read again
+    // (by a reader that kept nothing of the first read), and only the fields the user
+    // changed here are written over it; the others keep the file's bytes as they are now,
+    // or stay empty when it lost its tag.
+    CMp3Info now;
+    if (now.Open(m_strPath, false)) {
         UpdateData(TRUE);
-        // Another program may have changed the file since it was read: the tag is read
-        // again, and only the fields the user changed here are written over it; the
-        // others keep the file's bytes as they are now (none when it lost its tag).
-        m_info.ReadTag();
+        now.ReadTag();
         size_t n = 0;
         const TagField* tag = TagFields(&n);
         for (size_t i = 0; i < n; ++i)
             if (this->*tag[i].member != m_shown[i])
-                (m_info.*tag[i].set)(this->*tag[i].member);
-        written = m_info.WriteTag();
-        m_info.Close();
+                (now.*tag[i].set)(this->*tag[i].member);
+        written = now.WriteTag();
+        now.Close();
     }
     if (written && m_onSaved)
         m_onSaved(m_strPath);

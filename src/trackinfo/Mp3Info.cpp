@@ -96,16 +96,8 @@ bool CMp3Info::ReadTag() {
         return false;
     m_bHasTag = std::memcmp(tag, "TAG", 3) == 0;
     m_nTagChecked = m_nSize;
-    if (!m_bHasTag) {
-        // No tag now: nothing of one read earlier is written back.
-        for (int f = 0; f < kFieldCount; ++f) {
-            m_fields[f] = FieldBytes();
-            m_strRead[f].clear();
-            Member(Field(f)).clear();
-        }
-        m_strGenre.clear();
+    if (!m_bHasTag)
         return false;
-    }
     for (int f = 0; f < kFieldCount; ++f) {
         const char* p = reinterpret_cast<const char*>(tag + kOffset[f]);
         m_fields[f].raw.assign(p, size_t(kWidth[f]));

@@ -28,8 +28,7 @@ class CMp3Info {
     void Close();
     bool IsOpen() const { return m_file >= 0; }
 
-    // True when the file ends with an ID3v1 tag; the tag members are then filled. A file
-    // that ends without one empties them.
+    // True when the file ends with an ID3v1 tag; the tag members are then filled.
     bool ReadTag();
     // Writes the tag members into the file's tag, appending a tag when there is none. A new
     // tag gets genre 255 (none), a rewritten one keeps its genre byte; a new comment of at
