@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
+#include <string>
 #include <vector>
 
 namespace {
@@ -69,6 +70,18 @@ void BM_RowText(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RowText);
+
+// A list's title of 16 KiB cut to its row (it was cut one character at a time).
+void BM_RowTextSixteenKib(benchmark::State& state) {
+    Target dst(360, 14);
+    CRect rc(4, 0, 306, 14);
+    const std::string title(16384, 'W');
+    for (auto _ : state) {
+        CRect r = rc;
+        dst.dc.DrawText(title, &r, DT_SINGLELINE | DT_VCENTER | DT_WORD_ELLIPSIS);
+    }
+}
+BENCHMARK(BM_RowTextSixteenKib)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

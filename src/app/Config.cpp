@@ -1,16 +1,20 @@
 #include "app/Config.h"
 
+#include "platform/file/FileIo.h"
 #include "platform/file/ReplaceFile.h"
 
 #include <climits>
 #include <cstdio>
-#include <fstream>
+#include <fcntl.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr size_t kMaxLine = 499;
+// Four lines of at most kMaxLine characters fit many times over.
+constexpr size_t kMaxRead = 8192;
 
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
@@ -45,6 +49,22 @@ uint32_t AtoiUnsigned(const std::string& s) {
     return static_cast<uint32_t>(Atoll(s));
 }
 
+// The first kMaxRead bytes of a regular file. The open does not wait (a FIFO named
+// config.cfg has no writer), and only a regular file is read: never a device without end.
+bool ReadHead(const std::string& path, std::string& text) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (ok) {
+        text.resize(kMaxRead);
+        text.resize(ReadFileAt(fd, text.data(), text.size(), 0));
+    }
+    ::close(fd);
+    return ok;
+}
+
 } // namespace
 
 int FileExists(const std::string& path) {
@@ -60,12 +80,9 @@ int LoadConfig(const std::string& baseDir, ConfigSettings& settings) {
     static const char* const kKeys[4] = {"WndPosition:", "TopMost:", "PlayList:", "PlayMode:"};
     ConfigSettings read = settings;
     std::string path = ConfigPath(baseDir);
-    std::ifstream in;
-    bool ok = FileExists(path) == 1;
-    if (ok) {
-        in.open(path, std::ios::in | std::ios::binary);
-        ok = in.is_open();
-    }
+    std::string text;
+    bool ok = FileExists(path) == 1 && ReadHead(path, text);
+    std::istringstream in(text);
     for (int k = 0; ok && k < 4; ++k) {
         std::string line;
         if (!std::getline(in, line)) {

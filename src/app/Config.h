@@ -20,10 +20,12 @@ int FileExists(const std::string& path);
 std::string ConfigPath(const std::string& baseDir);
 
 // Reads the four lines into settings and returns 1. Returns 0 and sets every setting to
-// its default when the file is missing or unreadable, or any line is missing, empty or
-// lacks its key.
+// its default when the file is missing, unreadable or not a regular file, or any line is
+// missing, empty or lacks its key. Only the file's first few KiB are read.
 int LoadConfig(const std::string& baseDir, ConfigSettings& settings);
 
 // Writes the four lines (CR LF) through a temporary file renamed over the old one, so a
-// failed save never leaves a damaged file. False when it could not be written.
+// failed save never leaves a damaged file. A symbolic link is followed only when it is
+// the user's own (or root's) and leads to a regular file. False, with errno saying why,
+// when nothing was written.
 bool SaveConfig(const std::string& baseDir, const ConfigSettings& settings);

@@ -2,6 +2,7 @@
 #include "app/PlayerDlg.h"
 
 #include "app/Config.h"
+#include "app/WindowPlacement.h"
 #include "engine/MediaPlayer.h"
 #include "engine/Mp3Player.h"
 #include "playlist/Globals.h"
@@ -162,8 +163,11 @@ void CPlayerDlg::PlaceWindow() {
     else if (m_nTopMost == 1)
         SetWindowPos(&wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 
-    m_rcWindow = CRect(settings.x, settings.y, settings.x + kWidth, settings.y + kHeight);
-    MoveWindow(settings.x, settings.y, kWidth, kHeight);
+    // A position off every screen is moved onto the nearest one; the window is saved
+    // where it then is.
+    m_rcWindow = placement::OntoScreens(
+        CRect(settings.x, settings.y, settings.x + kWidth, settings.y + kHeight), GetScreenAreas());
+    MoveWindow(m_rcWindow.left, m_rcWindow.top, kWidth, kHeight);
 }
 
 void CPlayerDlg::CreatePlayListWindow() {

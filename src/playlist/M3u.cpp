@@ -2,6 +2,7 @@
 // Our lists are UTF-8 (no byte-order mark) with CR LF line ends. Lists of other programs may
 // start with a byte-order mark, and older ones are in code page 936, so the encoding is
 // decided line by line. Relative paths are taken from the list file's own folder.
+#include "platform/file/InputLimits.h"
 #include "platform/file/Path.h"
 #include "platform/file/ReplaceFile.h"
 #include "playlist/AsciiCase.h"
@@ -26,7 +27,7 @@ const std::string kHeader = "#EXTM3U";
 const std::string kByteOrderMark = "\xEF\xBB\xBF";
 
 // Text-mode lines of a file, read a block at a time so that only the current line is held:
-// LF ends a line, a CR before it is dropped, a last line without LF still counts.
+// LF, CR LF or CR ends a line, a last line without a line end still counts.
 class LineReader {
   public:
     explicit LineReader(const std::string& path) {
@@ -58,28 +59,39 @@ class LineReader {
             m_pos += prefix.size();
     }
 
-    // The next line; false at the end of the file or on a read error. A line longer than
-    // `limit` bytes is returned cut after limit + 1 bytes, and the rest is not read.
-    bool Next(std::string& line, size_t limit = std::string::npos) {
+    // The next line; false at the end of the file or on a read error. LF, CR LF and CR
+    // alone (lists of old Mac programs) end a line. A line longer than `limit` bytes is
+    // returned cut after limit + 1 bytes; with `skipRest` the rest of it is passed over
+    // without being held, otherwise it is not read at all.
+    bool Next(std::string& line, size_t limit = std::string::npos, bool skipRest = false) {
         line.clear();
-        bool any = false;
+        bool any = false, cut = false;
         for (;;) {
             if (m_pos == m_end && !Fill())
                 return any && !m_failed;
+            if (m_afterCr) { // a CR ended the last line: an LF right after it belongs to it
+                m_afterCr = false;
+                if (m_buf[m_pos] == '\n' && ++m_pos == m_end)
+                    continue;
+            }
             any = true;
             const char* start = m_buf.data() + m_pos;
-            const void* lf = std::memchr(start, '\n', m_end - m_pos);
-            size_t n = lf ? size_t(static_cast<const char*>(lf) - start) : m_end - m_pos;
-            if (line.size() + n > limit) {
+            const char* stop = m_buf.data() + m_end;
+            const char* brk =
+                std::find_if(start, stop, [](char c) { return c == '\n' || c == '\r'; });
+            const size_t n = size_t(brk - start);
+            if (!cut && line.size() + n > limit) {
                 line.append(start, limit + 1 - line.size());
-                return true;
+                if (!skipRest)
+                    return true;
+                cut = true;
+            } else if (!cut) {
+                line.append(start, n);
             }
-            line.append(start, n);
             m_pos += n;
-            if (lf) {
+            if (brk != stop) {
+                m_afterCr = *brk == '\r';
                 ++m_pos;
-                if (!line.empty() && line.back() == '\r')
-                    line.pop_back();
                 return true;
             }
         }
@@ -108,6 +120,7 @@ class LineReader {
 
     int m_fd = -1;
     bool m_failed = false;
+    bool m_afterCr = false;
     std::vector<char> m_buf = std::vector<char>(65536);
     size_t m_pos = 0, m_end = 0;
 };
@@ -218,7 +231,12 @@ int CPlayList::LoadM3U(const std::string& path, const Hook& onEntry) {
     std::string pendingTitle, pendingLength;
     bool pending = false;
     int pendingSeconds = 0;
-    while (in.Next(line)) {
+    while (in.Next(line, inputlimits::kMaxListLineBytes, true)) {
+        // A line no real list holds (a path longer than the system opens, a title of more
+        // than many thousand bytes) is malformed: it is passed over.
+        if (line.size() >
+            (IsInfoLine(line) ? inputlimits::kMaxListLineBytes : inputlimits::kMaxPathBytes))
+            continue;
         if (IsInfoLine(line)) {
             size_t colon = line.find(':');
             size_t comma = line.find(',');

@@ -11,6 +11,7 @@
 #include "trackinfo/FileInfoDlg.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <sys/stat.h>
 
 namespace {
@@ -25,6 +26,7 @@ const char kOpenListFilter[] = "m3u列表(*.m3u)|*.m3u||";
 const char kSaveListFilter[] = "M3U列表文件(*.m3u)|*.m3u||";
 const char kBadList[] = "文件格式错误或文件空!\n";
 const char kCannotWrite[] = "不能写文件!";
+const char kRowsLeftOut[] = "%d 行未保存!";
 
 std::string LastComponent(const std::string& path) {
     const size_t slash = path.find_last_of('/');
@@ -152,9 +154,17 @@ void CPlayListBox::OnSaveM3U() {
         return;
     const std::string path = dlg.GetPathName();
     m_list.SetListPath(path);
-    // A failed save leaves the previous file as it was.
-    if (m_list.SaveM3U(path) < 0)
+    // A failed save leaves the previous file as it was. Rows a list cannot hold (a path
+    // with a line break) are left out of a save that succeeds, and the user is told how
+    // many.
+    const int written = m_list.SaveM3U(path);
+    if (written < 0) {
         AfxMessageBox(kCannotWrite, MB_OK);
+    } else if (written < m_list.GetCount()) {
+        char text[64];
+        std::snprintf(text, sizeof text, kRowsLeftOut, m_list.GetCount() - written);
+        AfxMessageBox(text, MB_OK);
+    }
 }
 
 void CPlayListBox::OnFileInfo() {

@@ -120,7 +120,7 @@ BOOL CFileInfoDlg::OnInitDialog() {
     }
     const bool hasTag = m_info.ReadTag();
     for (size_t i = 0; i < n; ++i)
-        this->*tag[i].member = hasTag ? (m_info.*tag[i].get)() : std::string();
+        m_shown[i] = this->*tag[i].member = hasTag ? (m_info.*tag[i].get)() : std::string();
     m_info.ReadHeader(); // closes the file
     m_strEncoding = m_info.GetEncoding();
     m_strBitrate = m_info.GetBitrate();
@@ -138,14 +138,21 @@ BOOL CFileInfoDlg::OnInitDialog() {
 void CFileInfoDlg::OnOK() {
     SetOpen(0);
     bool written = false;
-    if (m_info.Open(m_strPath, false)) {
+    // Another program may have changed the file since it was read: its tag is read again
+    // (by a reader that kept nothing of the first read), and only the fields the user
+    // changed here are written over it; the others keep the file's bytes as they are now,
+    // or stay empty when it lost its tag.
+    CMp3Info now;
+    if (now.Open(m_strPath, false)) {
         UpdateData(TRUE);
+        now.ReadTag();
         size_t n = 0;
         const TagField* tag = TagFields(&n);
         for (size_t i = 0; i < n; ++i)
-            (m_info.*tag[i].set)(this->*tag[i].member);
-        written = m_info.WriteTag();
-        m_info.Close();
+            if (this->*tag[i].member != m_shown[i])
+                (now.*tag[i].set)(this->*tag[i].member);
+        written = now.WriteTag();
+        now.Close();
     }
     if (written && m_onSaved)
         m_onSaved(m_strPath);
@@ -175,8 +182,10 @@ void CFileInfoDlg::OnClearTag() {
         AfxMessageBox(kCannotWrite, MB_OK);
         return;
     }
-    for (size_t i = 0; i < n; ++i)
+    for (size_t i = 0; i < n; ++i) {
         (this->*tag[i].member).clear();
+        m_shown[i].clear();
+    }
     UpdateData(FALSE);
     if (m_onSaved)
         m_onSaved(m_strPath);

@@ -1,8 +1,8 @@
 // CFileInfoDlg (template 160): one track's path, its ID3v1 tag (title, artist, album,
 // year, comment: editable) and the facts of its first MPEG frame header (encoding,
 // channels, frequency, bitrate, length: read-only). "保存" (Enter, also inside a field)
-// writes the tag and closes; "取消" (Escape, the close box) closes; "删除信息" empties the
-// tag's texts and stays open.
+// writes the fields the user changed over the tag as the file holds it then, and closes;
+// "取消" (Escape, the close box) closes; "删除信息" empties the tag's texts and stays open.
 //
 // The tag fields take at most 30 bytes of code page 936 (the year 4), counted while the
 // user types, and refuse characters that code page cannot hold. A write that fails in any
@@ -64,6 +64,9 @@ class CFileInfoDlg : public CDialog {
     std::string m_strBitrate;
     std::string m_strFrequency;
     CMp3Info m_info;
+    // The tag fields as the dialog last read or wrote them, in TagFields order: a field
+    // that still shows this was not changed by the user.
+    std::string m_shown[5];
 
     int* m_pbOpen;
     SavedHandler m_onSaved;

@@ -24,6 +24,11 @@ TEST(MprisRulesTest, PlayOrderAsLoopStatusAndShuffle) {
     }
 }
 
+TEST(MprisRulesTest, PlaybackStatus) {
+    EXPECT_EQ(mpris::PlaybackStatusOf(true), "Playing");
+    EXPECT_EQ(mpris::PlaybackStatusOf(false), "Stopped");
+}
+
 TEST(MprisRulesTest, SettingLoopStatusOrShuffleInEachOrder) {
     struct Set {
         const char* what; // a LoopStatus, or "shuffle on" / "shuffle off"

@@ -1,8 +1,10 @@
 // The real program on a private session bus, driven as a media player by playerctl and
 // gdbus: the transport with its sound, the play order shown by menu 157 and saved at Quit,
 // the volume, no signal while nothing changes, the track list following a drag in the list
-// box, OpenUri, files handed over by a second start; and without a session bus, the
-// program as before.
+// box, OpenUri, files handed over by a second start (two at once arrive each whole);
+// over-long strings and wrong-typed values refused as invalid arguments, Play while playing
+// changing nothing, a title of 16 KiB not holding the window up; and without a session
+// bus, the program as before.
 #include "E2eSuite.h"
 
 #include "Pcm.h"
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <unistd.h>
 
 using namespace e2e;
 using testsupport::SoundRig;
@@ -79,6 +82,12 @@ class MprisTest : public E2eSuite</*tray*/ false, /*sound*/ true> {
             at = end;
         }
         return ids;
+    }
+    // Microseconds into the track, as Position gives them.
+    static long long PositionUs(const SessionBus& bus) {
+        const std::string v = Get(bus, ".Player", "Position"); // (<int64 1000000>,)
+        const size_t at = v.find("int64 ");
+        return at == std::string::npos ? -1 : std::atoll(v.c_str() + at + 6);
     }
     // The play order's mark in menu 157: 0 first, 1 middle, 2 last, -1 none or several.
     int MarkedOrder(Player& p) {
@@ -273,6 +282,150 @@ TEST_F(MprisTest, WithoutASessionBusItRunsAndASecondStartEndsSilently) {
     EXPECT_TRUE(p.Running());
     EXPECT_EQ(p.Stderr(), "");
     EXPECT_EQ(second.Stderr(), "");
+}
+
+// Hostile or careless calls, and a list with a title of 16 KiB.
+
+TEST_F(MprisTest, ARowWithASixteenKibTitleLeavesTheWindowAnswering) {
+    SessionBus bus;
+    ASSERT_TRUE(bus.Ok()) << "dbus-run-session did not start";
+    TempFolder dir;
+    const std::string list = dir / "long.m3u";
+    testsupport::WriteFile(list, "#EXTM3U\n#EXTINF:2," + std::string(16384, 'W') + "\n" +
+                                     (dir / "x.mp3") + "\n#EXTINF:3,Short\n" + (dir / "y.mp3") +
+                                     "\n");
+    Player p(X(), kSequential);
+    StartOn(p, bus, {list});
+    ASSERT_TRUE(WaitUntil([&] { return Tracks(bus).size() == 2; }, 5000));
+    // The row is painted again and again (shown, scrolled to, selected); each answer below
+    // waits for the window's thread.
+    for (int i = 0; i < 5; ++i) {
+        int status = -1;
+        const std::string got = Call(bus, "org.freedesktop.DBus.Properties.Get",
+                                     "org.mpris.MediaPlayer2.TrackList Tracks", &status);
+        EXPECT_EQ(status, 0) << got;
+    }
+    Call(bus, "org.mpris.MediaPlayer2.Quit");
+    EXPECT_EQ(p.WaitForExit(10000), 0);
+}
+
+TEST_F(MprisTest, TwoHandOversAtOnceEachArriveWholeAndInOrder) {
+    SessionBus bus;
+    ASSERT_TRUE(bus.Ok()) << "dbus-run-session did not start";
+    TempFolder dir;
+    // Real tracks (links to one), so that adding each row reads its file.
+    constexpr int kEach = 1500;
+    std::vector<std::string> a, b;
+    for (int i = 0; i < kEach; ++i) {
+        a.push_back(dir / ("a" + std::to_string(i) + ".mp3"));
+        b.push_back(dir / ("b" + std::to_string(i) + ".mp3"));
+        ASSERT_EQ(symlink(Fixture(kLow).c_str(), a.back().c_str()), 0);
+        ASSERT_EQ(symlink(Fixture(kLow).c_str(), b.back().c_str()), 0);
+    }
+    Player p(X(), kSequential);
+    StartOn(p, bus, {});
+    Player first(X()), second(X());
+    for (Player* s : {&first, &second}) {
+        s->ShareRuntimeFolder(p);
+        s->UseSessionBus(bus);
+    }
+    ASSERT_TRUE(first.Start(a));
+    ASSERT_TRUE(second.Start(b));
+    EXPECT_EQ(first.WaitForExit(20000), 0);
+    EXPECT_EQ(second.WaitForExit(20000), 0);
+    ASSERT_TRUE(WaitUntil([&] { return Tracks(bus).size() == 2u * kEach; }, 20000))
+        << Tracks(bus).size();
+    // The rows' files in order, as the track list's metadata gives them.
+    std::string ids;
+    for (const std::string& id : Tracks(bus))
+        ids += (ids.empty() ? "'" : ", '") + id + "'";
+    const std::string meta =
+        Call(bus, "org.mpris.MediaPlayer2.TrackList.GetTracksMetadata", "\"[" + ids + "]\"");
+    std::string order; // one letter per row
+    const std::string key = "file://" + dir.Path() + "/";
+    for (size_t at = meta.find(key); at != std::string::npos; at = meta.find(key, at + 1))
+        order += meta[at + key.size()];
+    ASSERT_EQ(order.size(), 2u * kEach) << meta.substr(0, 2000);
+    // One call's files, then the other's: the letter changes once.
+    int changes = 0;
+    for (size_t i = 1; i < order.size(); ++i)
+        changes += order[i] != order[i - 1];
+    EXPECT_EQ(changes, 1) << order;
+    Call(bus, "org.mpris.MediaPlayer2.Quit");
+    EXPECT_EQ(p.WaitForExit(10000), 0);
+}
+
+TEST_F(MprisTest, BadMediaControlCallsAreRefusedAsInvalidArguments) {
+    SessionBus bus;
+    ASSERT_TRUE(bus.Ok()) << "dbus-run-session did not start";
+    Player p(X(), kSequential);
+    StartOn(p, bus, {Fixture(kLong)});
+    ASSERT_TRUE(WaitUntil([&] { return Tracks(bus).size() == 1; }, 5000));
+    const std::string invalid = "org.freedesktop.DBus.Error.InvalidArgs";
+    struct Case {
+        const char* name;
+        std::string method, args;
+    };
+    const std::string longUri = "'file:///" + std::string(20000, 'u') + ".mp3'";
+    const Case cases[] = {
+        {"an over-long URI", "org.mpris.MediaPlayer2.Player.OpenUri", longUri},
+        {"a path over the system's limit", "org.mpris.MediaPlayer2.Player.OpenUri",
+         "'file:///" + std::string(5000, 'u') + "'"},
+        {"an over-long handed-over path", "io.github.melodeck.Open.OpenFiles",
+         "\"[b'/" + std::string(5000, 'p') + "']\""},
+        {"a string for the volume", "org.freedesktop.DBus.Properties.Set",
+         "org.mpris.MediaPlayer2.Player Volume \"<'loud'>\""},
+        {"a number for the loop status", "org.freedesktop.DBus.Properties.Set",
+         "org.mpris.MediaPlayer2.Player LoopStatus \"<3>\""},
+        {"a string for shuffle", "org.freedesktop.DBus.Properties.Set",
+         "org.mpris.MediaPlayer2.Player Shuffle \"<'yes'>\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int status = 0;
+        const std::string got = Call(bus, c.method, c.args, &status);
+        EXPECT_NE(status, 0);
+        EXPECT_NE(got.find(invalid), std::string::npos) << got.substr(0, 300);
+    }
+    EXPECT_EQ(Tracks(bus).size(), 1u);
+    EXPECT_EQ(Get(bus, ".Player", "LoopStatus"), "(<'Playlist'>,)");
+    EXPECT_EQ(Get(bus, ".Player", "Shuffle"), "(<false>,)");
+    // Well-typed values are still taken; reading and a read-only property as before.
+    int status = -1;
+    Call(bus, "org.freedesktop.DBus.Properties.Set",
+         "org.mpris.MediaPlayer2.Player LoopStatus \"<'Track'>\"", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(Get(bus, ".Player", "LoopStatus"), "(<'Track'>,)");
+    const std::string readOnly = Call(bus, "org.freedesktop.DBus.Properties.Set",
+                                      "org.mpris.MediaPlayer2.Player Position \"<int64 5>\"");
+    EXPECT_NE(readOnly.find("org.freedesktop.DBus.Error.PropertyReadOnly"), std::string::npos)
+        << readOnly;
+    const std::string all =
+        Call(bus, "org.freedesktop.DBus.Properties.GetAll", "org.mpris.MediaPlayer2.Player");
+    EXPECT_NE(all.find("'PlaybackStatus'"), std::string::npos) << all;
+    EXPECT_NE(all.find("'CanControl': <true>"), std::string::npos) << all;
+    Call(bus, "org.mpris.MediaPlayer2.Quit");
+    EXPECT_EQ(p.WaitForExit(10000), 0);
+}
+
+TEST_F(MprisTest, PlayWhilePlayingLeavesTheTrackPlayingOn) {
+    SessionBus bus;
+    ASSERT_TRUE(bus.Ok()) << "dbus-run-session did not start";
+    Player p(X(), kSequential);
+    StartOn(p, bus, {Fixture(kLong)});
+    long long before = -1;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            before = PositionUs(bus);
+            return before >= 2000000;
+        },
+        10000))
+        << before;
+    Call(bus, "org.mpris.MediaPlayer2.Player.Play");
+    EXPECT_GE(PositionUs(bus), before) << "the track started again";
+    EXPECT_EQ(Get(bus, ".Player", "PlaybackStatus"), "(<'Playing'>,)");
+    Call(bus, "org.mpris.MediaPlayer2.Quit");
+    EXPECT_EQ(p.WaitForExit(10000), 0);
 }
 
 } // namespace

@@ -2,9 +2,13 @@
 #include "FileSizeLimit.h"
 #include "TempFolder.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <dirent.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -136,11 +140,15 @@ int EntryCount(const std::string& folder) {
     return n;
 }
 
+constexpr uid_t kNobody = 65534;
+
 struct LinkCase {
     std::string name; // also the case's folder
     // Links made in the case's folder ("base" holds config.cfg), and what each points to.
     std::vector<std::pair<std::string, std::string>> links;
     bool saved; // the settings reach dotfiles/config.cfg; otherwise the save fails
+    // A link that belongs to another user (nobody), planted in a shared folder.
+    std::string foreign = "";
 };
 
 TEST(ConfigFile, SaveThroughLinksWritesTheirTarget) {
@@ -156,12 +164,24 @@ TEST(ConfigFile, SaveThroughLinksWritesTheirTarget) {
          {{"base/config.cfg", "../dotfiles/a.cfg"}, {"dotfiles/a.cfg", "../base/config.cfg"}},
          false},
         {"folder", {{"base/config.cfg", "../dotfiles"}}, false},
+        {"another user's link",
+         {{"base/config.cfg", "../dotfiles/config.cfg"}},
+         false,
+         "base/config.cfg"},
+        {"another user's link in a chain",
+         {{"base/config.cfg", "../dotfiles/link.cfg"}, {"dotfiles/link.cfg", "config.cfg"}},
+         false,
+         "dotfiles/link.cfg"},
     };
     const std::string old = "WndPosition:1,2\r\nTopMost:0\r\nPlayList:1\r\nPlayMode:1\r\n";
     ConfigSettings settings;
     settings.x = 33;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        if (!c.foreign.empty() && geteuid() != 0) {
+            ADD_FAILURE() << "giving a link to another user needs root; case not run";
+            continue;
+        }
         const std::string root = dir / c.name;
         for (const char* folder : {"", "/base", "/dotfiles"})
             ASSERT_EQ(mkdir((root + folder).c_str(), 0755), 0);
@@ -173,8 +193,15 @@ TEST(ConfigFile, SaveThroughLinksWritesTheirTarget) {
             ASSERT_EQ(symlink(link.second.c_str(), (root + "/" + link.first).c_str()), 0);
             linksInDotfiles += link.first.compare(0, 9, "dotfiles/") == 0;
         }
+        if (!c.foreign.empty()) {
+            ASSERT_EQ(lchown((root + "/" + c.foreign).c_str(), kNobody, kNobody), 0);
+        }
+        errno = 0;
 
         EXPECT_EQ(SaveConfig(root + "/base", settings), c.saved);
+        if (!c.saved) {
+            EXPECT_NE(errno, 0) << "a failed save says why";
+        }
         EXPECT_EQ(ReadFile(target),
                   c.saved ? "WndPosition:33,200\r\nTopMost:0\r\nPlayList:1\r\nPlayMode:1\r\n"
                           : old);
@@ -190,6 +217,39 @@ TEST(ConfigFile, SaveThroughLinksWritesTheirTarget) {
         }
         EXPECT_EQ(EntryCount(root + "/base"), 1);
         EXPECT_EQ(EntryCount(root + "/dotfiles"), 1 + linksInDotfiles);
+    }
+}
+
+TEST(ConfigFile, OnlyTheHeadOfARegularFileIsRead) {
+    TempFolder dir;
+    const std::string path = dir / "config.cfg";
+    const std::string four = "WndPosition:10,20\nTopMost:1\nPlayList:0\nPlayMode:2\n";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        int loaded;
+    };
+    const Case cases[] = {
+        // Without a writer the open would wait for ever.
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }, 0},
+        // Read on, it would never end.
+        {"a link to a device", [&] { ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0); }, 0},
+        {"a folder", [&] { ASSERT_EQ(mkdir(path.c_str(), 0755), 0); }, 0},
+        {"four lines, then a gigabyte",
+         [&] {
+             WriteFile(path, four);
+             ASSERT_EQ(truncate(path.c_str(), off_t(1) << 30), 0); // sparse
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        ConfigSettings s;
+        EXPECT_EQ(LoadConfig(dir.Path(), s), c.loaded);
+        EXPECT_EQ(s.x, c.loaded ? 10 : 200);
+        EXPECT_EQ(s.playMode, c.loaded ? 2u : 1u);
+        ASSERT_EQ(std::system(("rm -rf '" + path + "'").c_str()), 0);
     }
 }
 

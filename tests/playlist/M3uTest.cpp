@@ -139,6 +139,25 @@ TEST_F(PlayListTest, LoadM3uGrammar) {
         {"two byte order marks", "\xEF\xBB\xBF\xEF\xBB\xBF#EXTM3U\n", -1, {}},
         {"header without line end", "#EXTM3U", 0, {}},
         {"header run on", "#EXTM3Ux\n", -1, {}},
+        {"CR alone ends lines too",
+         "#EXTM3U\r#EXTINF:5,T\r/a.mp3\r\n/b.mp3\r\r/c.mp3",
+         4,
+         {{"/a.mp3", "T", "0:05"},
+          {"/b.mp3", "2b", "00:00"},
+          {"", "3", "00:00"},
+          {"/c.mp3", "4c", "00:00"}}},
+        {"a title of 16 KiB is kept",
+         "#EXTM3U\n#EXTINF:5," + std::string(16384, 't') + "\n/ok.mp3\n",
+         1,
+         {{"/ok.mp3", std::string(16384, 't'), "0:05"}}},
+        {"a path longer than any that opens is passed over",
+         "#EXTM3U\n/" + std::string(5000, 'p') + "\n/ok.mp3\n",
+         1,
+         {{"/ok.mp3", "1ok", "00:00"}}},
+        {"an info line longer than any real title is passed over",
+         "#EXTM3U\n#EXTINF:5,Kept\n#EXTINF:6," + std::string(100000, 't') + "\n/ok.mp3\n",
+         1,
+         {{"/ok.mp3", "Kept", "0:05"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -370,6 +389,34 @@ TEST_F(PlayListTest, HugeFileWithoutTheHeaderIsRefusedFromItsFirstBytes) {
         EXPECT_LT(BytesRead() - before, 1 << 20);
         EXPECT_EQ(list.GetCount(), 0);
     }
+}
+
+// The largest resident size this process has had, in KiB.
+long long PeakResidentKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        long long value = 0;
+        if (key == "VmHWM:" && status >> value)
+            return value;
+    }
+    return -1;
+}
+
+TEST_F(PlayListTest, AHugeLineIsPassedOverWithoutBeingHeld) {
+    // A 512 MiB line of zeros between two entries (sparse: it takes no room on disk).
+    const std::string path = m_dir / "huge-line.m3u";
+    WriteFile(path, "#EXTM3U\n/before.mp3\n");
+    const off_t line = off_t(512) << 20;
+    ASSERT_EQ(truncate(path.c_str(), off_t(ReadFile(path).size()) + line), 0);
+    std::ofstream(path, std::ios::app | std::ios::binary) << "\n/after.mp3\n";
+    const long long before = PeakResidentKiB();
+    ASSERT_GT(before, 0);
+    CPlayList list;
+    EXPECT_EQ(list.LoadM3U(path), 2);
+    EXPECT_EQ(list.GetTrackPath(0), "/before.mp3");
+    EXPECT_EQ(list.GetTrackPath(1), "/after.mp3");
+    EXPECT_LT(PeakResidentKiB() - before, 64 * 1024) << "the line was held in memory";
 }
 
 TEST_F(PlayListTest, SaveLeavesOutPathsHoldingLineBreaks) {

@@ -138,6 +138,48 @@ TEST_F(FileInfoDlgTest, AFileWithoutATagShowsItsHeaderAndGetsATagOnSave) {
     EXPECT_EQ(m_saved, std::vector<std::string>{path});
 }
 
+TEST_F(FileInfoDlgTest, SaveWritesOnlyTheChangedFieldOverTheFileAsItIsNow) {
+    TagFields was;
+    was.title = "Old Title";
+    was.artist = "Old Artist";
+    was.comment = "old comment";
+    was.genre = 17;
+    TagFields other = was; // what another program wrote meanwhile
+    other.title = "New Title";
+    other.artist = "New Artist";
+    const std::string audio = Mp3Bytes(10);
+    const auto mine = [](TagFields t) {
+        t.comment = "mine";
+        return t;
+    };
+    TagFields fresh; // a tag the dialog appends: only the comment, no genre
+    fresh.comment = "mine";
+    fresh.genre = 255;
+    const struct {
+        const char* name;
+        std::string meanwhile, saved;
+    } cases[] = {
+        {"title and artist changed by another program", audio + TagBytes(other),
+         audio + TagBytes(mine(other))},
+        {"the file grew and its tag moved", audio + audio + TagBytes(other),
+         audio + audio + TagBytes(mine(other))},
+        {"the tag was removed", audio, audio + TagBytes(fresh)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = m_dir / "changing.mp3";
+        WriteFile(path, audio + TagBytes(was));
+        CFileInfoDlg* dlg = Open(path);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(Text(dlg, IDC_TITLE), "Old Title");
+        WriteFile(path, c.meanwhile);
+        Edit(dlg, IDC_COMMENT)->setText(QStringLiteral("mine"));
+        Button(dlg, IDOK);
+        EXPECT_EQ(ReadFile(path), c.saved);
+        EXPECT_EQ(g_bInfoDlgOpen, 0);
+    }
+}
+
 TEST_F(FileInfoDlgTest, ATagClearedIntoAFileWithoutOneKeepsNoGenreWhenSaved) {
     const std::string path = m_dir / "plain.mp3";
     const std::string bytes = Mp3Bytes(2);

@@ -290,4 +290,22 @@ TEST_F(ListBoxCommandsTest, AFailedSaveIsReportedAndLeavesTheOldFile) {
     }
 }
 
+TEST_F(ListBoxCommandsTest, ASaveLeavingOutRowsSaysHowMany) {
+    AddRows(1);
+    Rows().AddItem(TrackItem{"/b\nc.mp3", "B", "0:02"});
+    Rows().AddItem(TrackItem{"/d\re.mp3", "D", "0:03"});
+    AddRows(1);
+    const std::string out = m_dir / "some.m3u";
+    std::string message;
+    AnswerFileDialog(out, [&](QFileDialog*) { AnswerMessageBox(&message); });
+    Command(ID_SAVE_M3U);
+    EXPECT_EQ(message, "2 行未保存!");
+    // The rows a list can hold are saved all the same.
+    const std::string text = ReadFile(out);
+    EXPECT_NE(text.find("\r\n" + Rows().GetTrackPath(0) + "\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\n" + Rows().GetTrackPath(3) + "\r\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("/b"), std::string::npos) << text;
+    EXPECT_EQ(text.find("/d"), std::string::npos) << text;
+}
+
 } // namespace

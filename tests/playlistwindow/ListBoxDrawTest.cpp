@@ -101,40 +101,48 @@ TEST_F(ListBoxDrawTest, TitleLeftAndLengthRightAlignedFourPixelsIn) {
 
 TEST_F(ListBoxDrawTest, ALongTitleIsCutWithAnEllipsisBeforeTheLengthArea) {
     MainWindowColours();
+    // A file's name, and a list's title of 16 KiB (cut in a few measurements, not one per
+    // character).
     const std::string name = "A title far too long for one row of the playlist, cut short";
     const std::string path = m_dir / (name + ".mp3");
     testsupport::WriteFile(path, Mp3Bytes(3));
     Box().AddTrack(path);
+    const std::string huge(16384, 'W');
+    Rows().AddItem(TrackItem{m_dir / "huge.mp3", huge, "0:02"});
     const QImage shot = Grab(Box());
-    const CRect rc = Box().GetItemRect(0);
-
-    // The longest beginning of "1.<title>" that fits with "..." in the title area, which
-    // runs from 4 pixels in to 54 pixels before the right edge.
-    CClientDC win(&Box());
-    const std::string full = "1." + name;
-    const int width = rc.right - 54 - 4;
-    std::string cut = full;
-    while (!cut.empty() && win.GetTextExtent(cut + "...").cx > width)
-        cut.pop_back();
-    ASSERT_LT(cut.size(), full.size());
-    // Drawn on its own, uncut, it looks exactly like the title area.
-    CDC mem;
-    mem.CreateCompatibleDC(&win);
-    CBitmap bmp;
-    bmp.CreateCompatibleBitmap(&win, rc.Width(), rc.Height());
-    CBitmap* old = mem.SelectObject(&bmp);
-    mem.SelectObject(Box().GetFont());
-    mem.FillSolidRect(0, 0, rc.Width(), rc.Height(), kBack);
-    mem.SetTextColor(kText);
-    mem.SetBkColor(kBack);
-    CRect area(4, 0, rc.right - 54, rc.Height());
-    mem.DrawText(cut + "...", &area, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-    int differ = 0;
-    for (int y = 0; y < rc.Height(); ++y)
-        for (int x = 0; x < rc.right - 54; ++x)
-            differ += Pixel(shot, x, rc.top + y) != mem.GetPixel(x, y);
-    EXPECT_EQ(differ, 0);
-    mem.SelectObject(old);
+    const std::string titles[] = {"1." + name, "2." + huge};
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        const CRect rc = Box().GetItemRect(row);
+        // The longest beginning of the text that fits with "..." in the title area, which
+        // runs from 4 pixels in to 54 pixels before the right edge (no more than 400
+        // characters ever fit).
+        CClientDC win(&Box());
+        const std::string& full = titles[row];
+        const int width = rc.right - 54 - 4;
+        std::string cut = full.substr(0, 400);
+        while (!cut.empty() && win.GetTextExtent(cut + "...").cx > width)
+            cut.pop_back();
+        ASSERT_LT(cut.size(), std::min<size_t>(full.size(), 400));
+        // Drawn on its own, uncut, it looks exactly like the title area.
+        CDC mem;
+        mem.CreateCompatibleDC(&win);
+        CBitmap bmp;
+        bmp.CreateCompatibleBitmap(&win, rc.Width(), rc.Height());
+        CBitmap* old = mem.SelectObject(&bmp);
+        mem.SelectObject(Box().GetFont());
+        mem.FillSolidRect(0, 0, rc.Width(), rc.Height(), kBack);
+        mem.SetTextColor(kText);
+        mem.SetBkColor(kBack);
+        CRect area(4, 0, rc.right - 54, rc.Height());
+        mem.DrawText(cut + "...", &area, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+        int differ = 0;
+        for (int y = 0; y < rc.Height(); ++y)
+            for (int x = 0; x < rc.right - 54; ++x)
+                differ += Pixel(shot, x, rc.top + y) != mem.GetPixel(x, y);
+        EXPECT_EQ(differ, 0);
+        mem.SelectObject(old);
+    }
 }
 
 TEST_F(ListBoxDrawTest, ALongListShowsTheScrollBarAndTheWheelScrolls) {

@@ -2,6 +2,7 @@
 
 #include "app/mpris/MprisRules.h"
 #include "app/mpris/MprisService.h"
+#include "platform/file/InputLimits.h"
 
 #include <QDBusError>
 #include <cmath>
@@ -10,7 +11,7 @@ CMprisPlayerAdaptor::CMprisPlayerAdaptor(CMprisService* service)
     : QDBusAbstractAdaptor(service), m_service(service) {}
 
 QString CMprisPlayerAdaptor::PlaybackStatus() const {
-    return m_service->Player().IsPlaying() ? QStringLiteral("Playing") : QStringLiteral("Stopped");
+    return QString::fromStdString(mpris::PlaybackStatusOf(m_service->Player().IsPlaying()));
 }
 
 QString CMprisPlayerAdaptor::LoopStatus() const {
@@ -77,18 +78,26 @@ void CMprisPlayerAdaptor::Stop() {
 }
 
 void CMprisPlayerAdaptor::Play() {
-    m_service->Player().OnPlay();
+    // Play while playing has no effect (the PLAY button restarts the track; this does not).
+    CPlayerDlg& player = m_service->Player();
+    if (!player.IsPlaying())
+        player.OnPlay();
 }
 
 void CMprisPlayerAdaptor::OpenUri(const QString& uri) {
+    // A URI longer than the longest path's is refused before it is looked at.
     std::string path;
-    if (!mpris::LocalPathOfUri(uri.toStdString(), &path)) {
+    const bool tooLong = size_t(uri.size()) > inputlimits::kMaxUriBytes;
+    if (tooLong || !mpris::LocalPathOfUri(uri.toStdString(), &path) ||
+        path.size() > inputlimits::kMaxPathBytes) {
         // The call's context is the object's, not its adaptor's.
         if (m_service->calledFromDBus())
             m_service->sendErrorReply(
                 QDBusError::InvalidArgs,
-                QStringLiteral("Only file:// URIs of this machine open here"));
+                tooLong || !path.empty()
+                    ? QStringLiteral("The URI is longer than any path that opens")
+                    : QStringLiteral("Only file:// URIs of this machine open here"));
         return;
     }
-    m_service->Player().OpenFiles({path});
+    m_service->QueueOpen({path});
 }

@@ -56,11 +56,13 @@ class CMprisPlayerAdaptor : public QDBusAbstractAdaptor {
     void Pause() {} // there is no pause
     void PlayPause();
     void Stop();
+    // Plays when stopped; while playing it has no effect.
     void Play();
     // The player cannot seek (CanSeek false): both are ignored.
     void Seek(qlonglong) {}
     void SetPosition(const QDBusObjectPath&, qlonglong) {}
-    // Appends a local file (a list loads as a list) and plays it; other URIs are refused.
+    // Appends a local file (a list loads as a list) and plays it, after any files still
+    // being opened; other URIs, and one longer than any path, are refused.
     void OpenUri(const QString& uri);
 
   signals:

@@ -31,6 +31,10 @@ int HexValue(char c) {
 
 } // namespace
 
+std::string PlaybackStatusOf(bool playing) {
+    return playing ? "Playing" : "Stopped";
+}
+
 std::string LoopStatusOf(int mode) {
     switch (mode) {
     case kRepeatOne:

@@ -14,6 +14,9 @@ constexpr const char* kBusName = "org.mpris.MediaPlayer2.melodeck";
 constexpr const char* kObjectPath = "/org/mpris/MediaPlayer2";
 constexpr const char* kOpenInterface = "io.github.melodeck.Open";
 
+// The playback status: "Playing" between Play and Stop, else "Stopped" (there is no pause).
+std::string PlaybackStatusOf(bool playing);
+
 // The play order (0 repeat one, 1 sequential, 2 random, anything else from a hand-edited
 // config.cfg) as LoopStatus and Shuffle:
 //   0: "Track", false; 1: "Playlist", false; 2: "Playlist", true; other: "None", false.

@@ -5,6 +5,7 @@
 #include "app/mpris/MprisRules.h"
 #include "app/mpris/MprisTrackListAdaptor.h"
 #include "app/mpris/OpenAdaptor.h"
+#include "app/mpris/PropertiesAdaptor.h"
 #include "playlist/PlayListBox.h"
 #include "trackinfo/Mp3Info.h"
 
@@ -57,9 +58,10 @@ bool CMprisService::Start() {
     if (!bus.isConnected())
         return false;
     new CMprisRootAdaptor(this);
-    m_playerAdaptor = new CMprisPlayerAdaptor(this);
+    new CMprisPlayerAdaptor(this);
     m_trackListAdaptor = new CMprisTrackListAdaptor(this);
     new COpenAdaptor(this);
+    new CPropertiesAdaptor(this);
     if (!bus.registerObject(QString::fromLatin1(mpris::kObjectPath), this,
                             QDBusConnection::ExportAdaptors))
         return false;
@@ -96,13 +98,18 @@ int CMprisService::CurrentRow() const {
     return box->GetTrackPath(row) == file ? row : -1;
 }
 
-QDBusObjectPath CMprisService::CurrentTrack() {
+void CMprisService::RememberCurrent() {
     const int row = CurrentRow();
-    if (row >= 0) {
-        m_currentId = m_player.GetListBox()->Model().GetTrackId(row);
-        m_currentFile = m_player.GetCurrentFile();
-        return TrackPath(m_currentId);
-    }
+    if (row < 0)
+        return;
+    m_currentId = m_player.GetListBox()->Model().GetTrackId(row);
+    m_currentFile = m_player.GetCurrentFile();
+}
+
+QDBusObjectPath CMprisService::CurrentTrack() const {
+    const int row = CurrentRow();
+    if (row >= 0)
+        return TrackPath(m_player.GetListBox()->Model().GetTrackId(row));
     // The current file's row went (deleted while it plays): it keeps the id it had.
     const std::string file = m_player.GetCurrentFile();
     if (!file.empty() && file == m_currentFile)
@@ -110,7 +117,7 @@ QDBusObjectPath CMprisService::CurrentTrack() {
     return QDBusObjectPath(QString::fromLatin1(mpris::NoTrackPath()));
 }
 
-QVariantMap CMprisService::CurrentMetadata() {
+QVariantMap CMprisService::CurrentMetadata() const {
     const int row = CurrentRow();
     if (row >= 0)
         return MetadataOfRow(row, true);
@@ -118,7 +125,7 @@ QVariantMap CMprisService::CurrentMetadata() {
     if (id.path() == QLatin1String(mpris::NoTrackPath()))
         return QVariantMap();
     return MetadataOf(m_currentId, m_currentFile, std::string(),
-                      Microseconds(m_player.GetDuration()));
+                      Microseconds(m_player.GetDuration()), true);
 }
 
 QList<QDBusObjectPath> CMprisService::Tracks() const {
@@ -142,7 +149,7 @@ int CMprisService::RowOfTrack(const QDBusObjectPath& id) const {
     return -1;
 }
 
-QList<QVariantMap> CMprisService::TracksMetadata(const QList<QDBusObjectPath>& ids) {
+QList<QVariantMap> CMprisService::TracksMetadata(const QList<QDBusObjectPath>& ids) const {
     QList<QVariantMap> list;
     const CPlayListBox* box = m_player.GetListBox();
     if (!box)
@@ -159,29 +166,29 @@ QList<QVariantMap> CMprisService::TracksMetadata(const QList<QDBusObjectPath>& i
     return list;
 }
 
-QVariantMap CMprisService::MetadataOfRow(int row, bool current) {
+QVariantMap CMprisService::MetadataOfRow(int row, bool current) const {
     const CPlayList& model = m_player.GetListBox()->Model();
     long long length = std::atoll(model.GetTrackSeconds(row).c_str()) * 1000000LL;
     // A track without a length in its row (not MP3): the engine playing it may know.
     if (length <= 0 && current)
         length = Microseconds(m_player.GetDuration());
     return MetadataOf(model.GetTrackId(row), model.GetTrackPath(row), model.GetTrackTitle(row),
-                      length);
+                      length, current);
 }
 
 QVariantMap CMprisService::MetadataOf(uint64_t id, const std::string& path,
-                                      const std::string& title, long long lengthUs) {
+                                      const std::string& title, long long lengthUs, bool readTag) {
     QVariantMap m;
     m.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(TrackPath(id)));
     if (!path.empty() && path[0] == '/')
         m.insert(QStringLiteral("xesam:url"), QString::fromStdString(mpris::FileUri(path)));
     else if (path.find("://") != std::string::npos)
         m.insert(QStringLiteral("xesam:url"), Utf8(path)); // a list's URL, as written
-    // Title, artist and album from the file's tag; a file without a tag title shows the
-    // row's title.
+    // Title, artist and album from the file's tag; a file without a tag title (and every
+    // track but the current one) shows the row's title.
     std::string tagTitle, artist, album;
     CMp3Info info;
-    if (!path.empty() && info.Open(path, true)) {
+    if (readTag && !path.empty() && info.Open(path, true)) {
         if (info.ReadTag()) {
             tagTitle = info.GetTitle();
             artist = info.GetArtist();
@@ -201,9 +208,23 @@ QVariantMap CMprisService::MetadataOf(uint64_t id, const std::string& path,
     return m;
 }
 
+void CMprisService::QueueOpen(std::vector<std::string> files) {
+    m_opens.push_back(std::move(files));
+    if (m_opening)
+        return; // the call adding files now takes these after its own
+    m_opening = true;
+    while (!m_opens.empty()) {
+        const std::vector<std::string> next = std::move(m_opens.front());
+        m_opens.pop_front();
+        m_player.OpenFiles(next);
+    }
+    m_opening = false;
+}
+
 // ---- announcing changes --------------------------------------------------------------------
 
 CMprisService::Snapshot CMprisService::Take() {
+    RememberCurrent();
     Snapshot s;
     s.playing = m_player.IsPlaying();
     s.mode = m_player.GetPlayMode();
@@ -215,6 +236,7 @@ CMprisService::Snapshot CMprisService::Take() {
 }
 
 void CMprisService::OnChange(CPlayerDlg::Change change) {
+    RememberCurrent();
     if (change == CPlayerDlg::Change::kRows)
         m_rowsChanged = true;
     // A command changes several things one after another: they go out together, once
@@ -233,11 +255,13 @@ void CMprisService::Announce() {
     const Snapshot& was = m_announced;
     QVariantMap changed;
     if (now.playing != was.playing)
-        changed.insert(QStringLiteral("PlaybackStatus"), m_playerAdaptor->PlaybackStatus());
+        changed.insert(QStringLiteral("PlaybackStatus"),
+                       QString::fromStdString(mpris::PlaybackStatusOf(now.playing)));
     if (mpris::LoopStatusOf(now.mode) != mpris::LoopStatusOf(was.mode))
-        changed.insert(QStringLiteral("LoopStatus"), m_playerAdaptor->LoopStatus());
+        changed.insert(QStringLiteral("LoopStatus"),
+                       QString::fromStdString(mpris::LoopStatusOf(now.mode)));
     if (mpris::ShuffleOf(now.mode) != mpris::ShuffleOf(was.mode))
-        changed.insert(QStringLiteral("Shuffle"), m_playerAdaptor->Shuffle());
+        changed.insert(QStringLiteral("Shuffle"), mpris::ShuffleOf(now.mode));
     if (now.volume != was.volume)
         changed.insert(QStringLiteral("Volume"), now.volume);
     if (now.track != was.track || now.file != was.file)

@@ -5,8 +5,8 @@
 // One object, /org/mpris/MediaPlayer2, under the name org.mpris.MediaPlayer2.melodeck,
 // with four interfaces, each an adaptor of its own: org.mpris.MediaPlayer2 (RootAdaptor),
 // ...Player (PlayerAdaptor), ...TrackList (TrackListAdaptor) and io.github.melodeck.Open
-// (OpenAdaptor). Calls arrive on the user-interface thread, between the window's events,
-// and run the main window's commands.
+// (OpenAdaptor); their properties are read and set through PropertiesAdaptor. Calls arrive on the
+// user-interface thread, between the window's events, and run the main window's commands.
 //
 // The main window tells it what may have changed; once the events of that moment have
 // run, the service compares what clients can see with what it last announced and sends
@@ -24,9 +24,10 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <cstdint>
+#include <deque>
 #include <string>
+#include <vector>
 
-class CMprisPlayerAdaptor;
 class CMprisTrackListAdaptor;
 
 // It is the object the adaptors serve; calls they take see their context here.
@@ -43,14 +44,21 @@ class CMprisService : public QObject, public QDBusContext {
 
     CPlayerDlg& Player() { return m_player; }
 
-    // What clients read.
+    // Opens files as the command line does (CPlayerDlg::OpenFiles), one call at a time: a
+    // call that comes while another one's files are still being added (the windows run
+    // meanwhile) waits until those are all in, so each call's files stay together and the
+    // calls keep their order.
+    void QueueOpen(std::vector<std::string> files);
+
+    // What clients read; reading changes nothing.
     bool HasRows() const;
     double Volume() const; // 1.0 until a track gave the volume slider its range
-    QVariantMap CurrentMetadata();
-    QDBusObjectPath CurrentTrack();
+    QVariantMap CurrentMetadata() const;
+    QDBusObjectPath CurrentTrack() const;
     QList<QDBusObjectPath> Tracks() const;
-    // Metadata of the entries named, in the order asked; unknown ids are left out.
-    QList<QVariantMap> TracksMetadata(const QList<QDBusObjectPath>& ids);
+    // Metadata of the entries named, in the order asked; unknown ids are left out. Taken
+    // from the rows (path, title, length): only the current track's tag is read.
+    QList<QVariantMap> TracksMetadata(const QList<QDBusObjectPath>& ids) const;
     // The row of the entry an object path names, -1 when none has it.
     int RowOfTrack(const QDBusObjectPath& id) const;
 
@@ -64,17 +72,20 @@ class CMprisService : public QObject, public QDBusContext {
         bool rows = false;
     };
     Snapshot Take();
+    // Remembers the current track's entry while its row is there, so that it keeps its id
+    // once the row is deleted.
+    void RememberCurrent();
     void OnChange(CPlayerDlg::Change change);
     void Announce();
     void SendPropertiesChanged(const QString& interface, const QVariantMap& changed,
                                const QStringList& invalidated);
     int CurrentRow() const;
-    QVariantMap MetadataOfRow(int row, bool current);
-    QVariantMap MetadataOf(uint64_t id, const std::string& path, const std::string& title,
-                           long long lengthUs);
+    QVariantMap MetadataOfRow(int row, bool current) const;
+    // `readTag`: title, artist and album from the file's tag (the current track only).
+    static QVariantMap MetadataOf(uint64_t id, const std::string& path, const std::string& title,
+                                  long long lengthUs, bool readTag);
 
     CPlayerDlg& m_player;
-    CMprisPlayerAdaptor* m_playerAdaptor = nullptr;
     CMprisTrackListAdaptor* m_trackListAdaptor = nullptr;
     bool m_serving = false;
     bool m_rowsChanged = false;
@@ -84,4 +95,6 @@ class CMprisService : public QObject, public QDBusContext {
     // deleted keeps its id.
     uint64_t m_currentId = 0;
     std::string m_currentFile;
+    std::deque<std::vector<std::string>> m_opens; // files waiting to be opened, by call
+    bool m_opening = false;
 };

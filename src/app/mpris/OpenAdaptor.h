@@ -17,7 +17,9 @@ class COpenAdaptor : public QDBusAbstractAdaptor {
 
   public slots:
     // Absolute paths as bytes (a Linux file name need not be UTF-8); relative ones, which
-    // would name files of another folder here, are left out.
+    // would name files of another folder here, are left out. A call with a path longer
+    // than the system opens is refused whole. Hand-overs are taken one at a time, whole
+    // and in the order they came.
     void OpenFiles(const QByteArrayList& paths);
 
   private:

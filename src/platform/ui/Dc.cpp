@@ -70,15 +70,27 @@ QString StripPrefix(const QString& s) {
     return out;
 }
 
-// Cuts `line` so that it and "..." fit in `width` pixels.
+// Cuts `line` so that it and "..." fit in `width` pixels: the longest such head is found by
+// halving, so a title of many thousand characters costs a few measurements, not one per
+// character. A head never ends between the two halves of a surrogate pair.
 QString Ellipsize(const QFontMetrics& fm, const QString& line, int width) {
     if (fm.horizontalAdvance(line) <= width)
         return line;
     const QString dots = QStringLiteral("...");
-    QString cut = line;
-    while (!cut.isEmpty() && fm.horizontalAdvance(cut + dots) > width)
-        cut.chop(1);
-    return cut + dots;
+    const auto fits = [&](qsizetype n) {
+        return fm.horizontalAdvance(line.left(n) + dots) <= width;
+    };
+    qsizetype lo = 0, hi = line.size() - 1; // the whole line does not fit
+    while (lo < hi) {                       // fits(lo) holds (or lo is 0); fits(hi + 1) does not
+        const qsizetype mid = lo + (hi - lo + 1) / 2;
+        if (fits(mid))
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    if (lo > 0 && line[lo - 1].isHighSurrogate())
+        --lo;
+    return line.left(lo) + dots;
 }
 
 // Splits text into the lines DrawText shows.
