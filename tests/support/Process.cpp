@@ -40,6 +40,16 @@ int ThreadCount() {
     return n;
 }
 
+int DescriptorCount() {
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/fd")) {
+        while (dirent* e = readdir(d))
+            n += e->d_name[0] != '.';
+        closedir(d);
+    }
+    return n - 1; // the listing's own descriptor
+}
+
 int DescriptorsOpenOn(const std::string& path) {
     int n = 0;
     if (DIR* d = opendir("/proc/self/fd")) {

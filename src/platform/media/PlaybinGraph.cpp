@@ -322,6 +322,9 @@ class PlaybinGraph final : public IGraphBuilder,
         default:
             break;
         }
+        // A dropped message is the handler's to free. Each one holds its source element, so
+        // one kept would keep the whole pipeline, its bus and the bus's socket pair alive.
+        gst_message_unref(msg);
         return GST_BUS_DROP;
     }
     void Wake() {
