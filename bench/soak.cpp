@@ -10,6 +10,7 @@
 #include "engine/MediaPlayer.h"
 #include "engine/Mp3Player.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +18,6 @@
 #include <memory>
 #include <string>
 #include <thread>
-#include <algorithm>
 #include <unistd.h>
 #include <vector>
 
@@ -92,6 +92,8 @@ int main(int argc, char** argv) {
         }
         if (i + 1 == int(files.size()))
             Report("warm", i + 1, failed);
+        else if ((i + 1) % 250 == 0)
+            Report("after", i + 1, failed);
     }
     engines.Stop();
     // Threads the framework's pools end after a while.

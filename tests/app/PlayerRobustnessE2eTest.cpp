@@ -1,7 +1,10 @@
-// The real program given things that are not files to play: a FIFO named like an MP3 track
-// and one named like a wave file (no writer ever comes), then a playable track. Neither engine
-// may wait in its open: both rows are passed over as failed starts, the window is drawn and
-// the track after them plays.
+// The real program where the engines could wait without end. Things that are not files to
+// play: a FIFO named like an MP3 track and one named like a wave file (no writer ever comes),
+// then a playable track; neither engine may wait in its open: both rows are passed over as
+// failed starts, the window is drawn and the track after them plays. A sound server that
+// stops answering while a wave file plays: Next must leave the window's thread free (it
+// answers media control while the server is still stopped), and the program plays again
+// once the server answers.
 #include "E2eSuite.h"
 
 #include "Pcm.h"
@@ -19,7 +22,20 @@ namespace {
 
 constexpr int kRate = 48000;
 
-class RobustnessTest : public E2eSuite</*tray*/ false, /*sound*/ true> {};
+class RobustnessTest : public E2eSuite</*tray*/ false, /*sound*/ true> {
+  protected:
+    // PlaybackStatus through media control, with a generous limit so that a player that does
+    // not answer fails the test rather than hanging it; "" when no answer came.
+    static std::string Status(const SessionBus& bus) {
+        int status = -1;
+        const std::string out =
+            bus.Run("gdbus call --session --timeout 20 -d org.mpris.MediaPlayer2.melodeck -o "
+                    "/org/mpris/MediaPlayer2 -m org.freedesktop.DBus.Properties.Get "
+                    "org.mpris.MediaPlayer2.Player PlaybackStatus",
+                    &status);
+        return status == 0 ? out : std::string();
+    }
+};
 
 TEST_F(RobustnessTest, FifoRowsArePassedOverAndTheNextTrackPlays) {
     testsupport::TempFolder dir;
@@ -53,6 +69,37 @@ TEST_F(RobustnessTest, FifoRowsArePassedOverAndTheNextTrackPlays) {
             drawn = (shot.pixel(x, y) & 0xFFFFFF) != 0;
     EXPECT_TRUE(drawn) << "the main window is black";
     p.Key("ctrl+s");
+    EXPECT_TRUE(p.Running());
+}
+
+TEST_F(RobustnessTest, NextWhileTheSoundServerIsStoppedLeavesTheWindowAnswering) {
+    SessionBus bus;
+    ASSERT_TRUE(bus.Ok());
+    Player p(X());
+    p.UseSessionBus(bus);
+    ASSERT_TRUE(p.Start({Fixture("media/tone-440-3s.wav"), Fixture("media/steps-440-660-880.wav"),
+                         Fixture("media/tone-440-3s.wav")}));
+    ASSERT_FALSE(p.WaitForMainWindow().empty()) << p.Stderr();
+    ASSERT_TRUE(WaitUntil([&] { return Status(bus).find("Playing") != std::string::npos; }, 10000))
+        << Status(bus);
+    Sleep(500);
+    {
+        SoundRig::Freeze freeze(*s_rig, 120);
+        Sleep(300);
+        p.Key("ctrl+Right");
+        EXPECT_NE(Status(bus), "") << "no answer after Next";
+        p.Key("ctrl+Right");
+        EXPECT_NE(Status(bus), "") << "no answer after a second Next";
+    }
+    // The server answers again: a track starts and is heard.
+    p.Key("Return");
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            SoundRig::Recording rec(*s_rig, kRate);
+            Sleep(300);
+            return testsupport::Rms(testsupport::Channel(rec.Stop(), 0)) >= 300;
+        },
+        8000));
     EXPECT_TRUE(p.Running());
 }
 

@@ -185,7 +185,7 @@ class PlaybinGraph final : public IGraphBuilder,
 
     // IGraphBuilder
     bool RenderFile(const char* path) override {
-        if (!path || !*path)
+        if (!path || !*path || m_abandoned)
             return false;
         Reset();
         // The file source opens the file during a state change and would wait there for a
@@ -244,8 +244,10 @@ class PlaybinGraph final : public IGraphBuilder,
     }
 
     // IMediaSeeking
+    // An abandoned pipeline is never asked anything: its stuck state change holds the locks
+    // that queries and property changes take.
     bool GetCurrentPosition(int64_t* units) override {
-        if (!units)
+        if (!units || m_abandoned)
             return false;
         // At the end of the stream the position is the duration, as the caller's end-of-track
         // test expects; the last buffer's time may fall a little short of it.
@@ -269,7 +271,7 @@ class PlaybinGraph final : public IGraphBuilder,
         return true;
     }
     bool GetDuration(int64_t* units) override {
-        if (!units)
+        if (!units || m_abandoned)
             return false;
         gint64 ns = 0;
         if (m_news->durationChanged.exchange(0, std::memory_order_relaxed) || m_durationNs < 0) {
@@ -309,7 +311,7 @@ class PlaybinGraph final : public IGraphBuilder,
 
     // IBasicAudio
     bool put_Volume(long volume) override {
-        if (volume > 0 || volume < -10000)
+        if (volume > 0 || volume < -10000 || m_abandoned)
             return false;
         g_object_set(m_playbin, "volume", VolumeToGain(volume), nullptr);
         m_volume = volume;
