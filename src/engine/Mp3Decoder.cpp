@@ -64,15 +64,11 @@ void CMp3Decoder::Open(const char* path) {
     m_bEndOfStream.store(0, kRelaxed);
     if (path == nullptr)
         return;
-    m_hFile = ::open(path, O_RDONLY | O_CLOEXEC);
+    // Only a regular file: a FIFO named like a track would hold the open until a writer came.
+    struct stat st;
+    m_hFile = OpenRegularFile(path, O_RDONLY, &st);
     if (m_hFile < 0)
         return;
-    struct stat st;
-    if (fstat(m_hFile, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(m_hFile);
-        m_hFile = -1;
-        return;
-    }
 
     const uint64_t tagEnd = uint64_t(mpeg::LeadingId3v2Size(m_hFile));
     const int64_t sync = mpeg::FindFrameSync(m_hFile, int64_t(tagEnd));

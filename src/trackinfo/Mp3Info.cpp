@@ -47,17 +47,12 @@ CMp3Info::~CMp3Info() {
 
 bool CMp3Info::Open(const std::string& path, bool bReadOnly) {
     Close();
-    // Non-blocking so that a FIFO or device named like a track cannot hang the caller;
-    // only regular files are examined.
-    int fd = ::open(path.c_str(), (bReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK);
+    // Only regular files are examined: a FIFO or device named like a track cannot hang the
+    // caller.
+    struct stat st;
+    int fd = OpenRegularFile(path.c_str(), bReadOnly ? O_RDONLY : O_RDWR, &st);
     if (fd < 0)
         return false;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    fcntl(fd, F_SETFL, 0); // blocking again: O_NONBLOCK is the only status flag set
     m_file = fd;
     m_bWritable = !bReadOnly;
     m_nSize = st.st_size;

@@ -30,14 +30,24 @@ CommandResult RunCommand(const std::string& cmd) {
     return r;
 }
 
-int ThreadCount() {
+namespace {
+int EntriesOf(const char* folder) {
     int n = 0;
-    if (DIR* d = opendir("/proc/self/task")) {
+    if (DIR* d = opendir(folder)) {
         while (dirent* e = readdir(d))
             n += e->d_name[0] != '.';
         closedir(d);
     }
     return n;
+}
+} // namespace
+
+int ThreadCount() {
+    return EntriesOf("/proc/self/task");
+}
+
+int DescriptorCount() {
+    return EntriesOf("/proc/self/fd") - 1; // the listing's own descriptor
 }
 
 int DescriptorsOpenOn(const std::string& path) {

@@ -18,6 +18,9 @@ CommandResult RunCommand(const std::string& cmd);
 // Threads of this process now (entries of /proc/self/task).
 int ThreadCount();
 
+// File descriptors of this process open now (entries of /proc/self/fd).
+int DescriptorCount();
+
 // File descriptors of this process open on `path` now (from /proc/self/fd).
 int DescriptorsOpenOn(const std::string& path);
 

@@ -73,6 +73,38 @@ bool SoundRig::Start() {
     return true;
 }
 
+pid_t SoundRig::ServerPid() const {
+    std::ifstream f(m_dir + "/pids");
+    long pid = -1;
+    return f >> pid && pid > 0 ? pid_t(pid) : pid_t(-1);
+}
+
+SoundRig::Freeze::Freeze(SoundRig& rig, int limitSeconds) : m_server(rig.ServerPid()) {
+    if (m_server <= 0 || kill(m_server, SIGSTOP) != 0) {
+        std::fprintf(stderr, "SoundRig: the server could not be stopped\n");
+        std::abort();
+    }
+    m_watchdog = std::thread([this, limitSeconds] {
+        std::unique_lock<std::mutex> lock(m_lock);
+        if (m_cond.wait_for(lock, std::chrono::seconds(limitSeconds), [this] { return m_over; }))
+            return;
+        kill(m_server, SIGCONT);
+        std::fprintf(stderr, "SoundRig: still waiting on the stopped server after %d s\n",
+                     limitSeconds);
+        std::_Exit(3);
+    });
+}
+
+SoundRig::Freeze::~Freeze() {
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_over = true;
+        m_cond.notify_all();
+    }
+    m_watchdog.join();
+    kill(m_server, SIGCONT);
+}
+
 SoundRig::~SoundRig() {
     if (!m_dir.empty()) {
         Run(Script() + " stop " + m_dir);

@@ -3,9 +3,12 @@
 // sink's monitor.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <sys/types.h>
+#include <thread>
 #include <vector>
 
 namespace testsupport {
@@ -33,6 +36,28 @@ class SoundRig {
         pid_t m_pid = -1;
         std::string m_file;
     };
+
+    // Stops the server (SIGSTOP) for the life of the object, as a desktop's sound server that
+    // hangs: it keeps its connections but answers nothing until the object ends. Should the
+    // object live longer than `limitSeconds` (a test hanging on the server), a watchdog
+    // resumes the server and ends the process with a message.
+    class Freeze {
+      public:
+        Freeze(SoundRig& rig, int limitSeconds);
+        ~Freeze();
+        Freeze(const Freeze&) = delete;
+        Freeze& operator=(const Freeze&) = delete;
+
+      private:
+        pid_t m_server = -1;
+        std::thread m_watchdog;
+        std::mutex m_lock;
+        std::condition_variable m_cond;
+        bool m_over = false;
+    };
+
+    // The server's process id (the first process the rig started), or -1.
+    pid_t ServerPid() const;
 
     ~SoundRig();
 

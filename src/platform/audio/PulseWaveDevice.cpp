@@ -35,7 +35,9 @@ namespace platform {
 
 namespace {
 
-constexpr pa_usec_t kConnectTimeout = 3 * PA_USEC_PER_SEC;
+// A local server answers in milliseconds; one that has not answered within a second is taken
+// as not answering (it may have been stopped), and the track fails as without a server.
+constexpr pa_usec_t kConnectTimeout = 1 * PA_USEC_PER_SEC;
 constexpr pa_usec_t kMaxPoll = 30 * PA_USEC_PER_MSEC;
 constexpr pa_usec_t kMinPoll = 2 * PA_USEC_PER_MSEC;
 

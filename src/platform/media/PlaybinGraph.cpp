@@ -5,14 +5,27 @@
 // Threads: the interface is called on the user-interface thread. Bus messages are handled
 // synchronously on the streaming threads that post them (nothing queues up on the bus, and no
 // main loop is needed); they only set the flags below and wake a waiting RenderFile.
+//
+// State changes run on a thread of their own, and the caller waits for one only a short
+// while: a sound server that stops answering holds the sink, and with it the change, until it
+// answers again. A graph whose change does not end in time is abandoned: every later call
+// fails, and when it is released its pipeline is set to NULL and freed on a thread of its own,
+// once the stuck change has ended. The caller sees a failed start or stop; the track counts as
+// failed, as with a dead server.
 #include "platform/media/MediaGraph.h"
+
+#include "platform/file/FileIo.h"
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <fcntl.h>
 #include <gst/gst.h>
+#include <memory>
 #include <mutex>
+#include <thread>
+#include <unistd.h>
 
 namespace media {
 
@@ -24,6 +37,11 @@ const char* const kSoundFonts[] = {"/usr/share/sounds/sf2/FluidR3_GM.sf2",
 // give up on a graph that has posted nothing for a while.
 constexpr int kRenderTimeoutMs = 10000;
 constexpr int kQuietTimeoutMs = 2500;
+// A state change that takes longer than this is waiting on the sound server.
+constexpr int kStateWaitMs = 250;
+// Once the stream's format has reached the audio sink, only the sound server's stream stands
+// between the graph and its preroll; a healthy server opens it in milliseconds.
+constexpr int kServerWaitMs = 1000;
 // The synthesizer's master gain. The library's 0.2 plays a piano line at velocity 100 near
 // -38 dBFS RMS, some 30 dB below other music; 0.6 brings it to about -28 dBFS and leaves a
 // dense tutti (23 notes of nine instruments at velocity 80) below -2 dBFS at its peaks.
@@ -31,7 +49,64 @@ constexpr double kSynthGain = 0.6;
 constexpr guint kPlayFlagAudio = 0x2;
 constexpr guint kPlayFlagSoftVolume = 0x10;
 
-std::atomic<int32_t> g_liveGraphs{0};
+std::atomic<int32_t> g_liveGraphs{0};    // graph objects not yet released
+std::atomic<int32_t> g_pipelinesLeft{0}; // pipelines of released graphs not yet freed
+
+// What the bus handler writes on streaming threads and the caller reads. It is shared with
+// the handler, which may still run once the graph is gone, and freed with the last holder.
+struct BusNews {
+    const GstObject* pipeline = nullptr; // compared only, never used: set before the handler
+    std::atomic<int32_t> asyncDone{0};
+    std::atomic<int32_t> error{0};
+    std::atomic<int32_t> eos{0};
+    std::atomic<int32_t> durationChanged{0};
+    std::atomic<int32_t> messages{0}; // every message counts as a sign of progress
+    std::mutex lock;                  // guards nothing but the wait of RenderFile on wake
+    std::condition_variable wake;
+
+    void Wake() {
+        std::lock_guard<std::mutex> guard(lock);
+        wake.notify_all();
+    }
+};
+
+// One state change on a thread of its own, which holds a reference to the pipeline until the
+// change has ended. `last`: the NULL of an abandoned pipeline, whose reference is the last.
+class StateChange {
+  public:
+    static std::shared_ptr<StateChange> Start(GstElement* pipeline, GstState target,
+                                              bool last = false) {
+        auto change = std::make_shared<StateChange>();
+        gst_object_ref(pipeline);
+        if (last)
+            g_pipelinesLeft.fetch_add(1, std::memory_order_relaxed);
+        std::thread([change, pipeline, target, last] {
+            const GstStateChangeReturn r = gst_element_set_state(pipeline, target);
+            gst_object_unref(pipeline);
+            if (last)
+                g_pipelinesLeft.fetch_sub(1, std::memory_order_relaxed);
+            std::lock_guard<std::mutex> guard(change->m_lock);
+            change->m_result = r;
+            change->m_done = true;
+            change->m_cond.notify_all();
+        }).detach();
+        return change;
+    }
+    // False when the change has not ended within `ms`; else *result is its result.
+    bool WaitFor(int ms, GstStateChangeReturn* result) {
+        std::unique_lock<std::mutex> guard(m_lock);
+        if (!m_cond.wait_for(guard, std::chrono::milliseconds(ms), [this] { return m_done; }))
+            return false;
+        *result = m_result;
+        return true;
+    }
+
+  private:
+    std::mutex m_lock;
+    std::condition_variable m_cond;
+    bool m_done = false;
+    GstStateChangeReturn m_result = GST_STATE_CHANGE_FAILURE;
+};
 
 // Gives every fluidsynth decoder playbin creates the installed sound font and our gain.
 void OnElementSetup(GstElement*, GstElement* element, gpointer) {
@@ -66,10 +141,11 @@ class PlaybinGraph final : public IGraphBuilder,
             return nullptr;
         }
         // Audio only: a video stream is never decoded, so no window can open.
+        gst_object_ref_sink(audio); // kept to see whether the stream's format has reached it
         g_object_set(playbin, "audio-sink", audio, "video-sink", video, "flags",
                      kPlayFlagAudio | kPlayFlagSoftVolume, nullptr);
         g_signal_connect(playbin, "element-setup", G_CALLBACK(OnElementSetup), nullptr);
-        return new PlaybinGraph(playbin);
+        return new PlaybinGraph(playbin, audio);
     }
 
     // IUnknown
@@ -109,9 +185,15 @@ class PlaybinGraph final : public IGraphBuilder,
 
     // IGraphBuilder
     bool RenderFile(const char* path) override {
-        if (!path || !*path)
+        if (!path || !*path || m_abandoned)
             return false;
         Reset();
+        // The file source opens the file during a state change and would wait there for a
+        // writer if it were a FIFO: anything but a regular file is refused first.
+        const int fd = OpenRegularFile(path, O_RDONLY);
+        if (fd < 0)
+            return false;
+        ::close(fd);
         GError* err = nullptr;
         gchar* uri = gst_filename_to_uri(path, &err);
         g_clear_error(&err);
@@ -119,9 +201,8 @@ class PlaybinGraph final : public IGraphBuilder,
             return false;
         g_object_set(m_playbin, "uri", uri, nullptr);
         g_free(uri);
-        bool ok = gst_element_set_state(m_playbin, GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE &&
-                  WaitUntilReady();
-        ok = ok && !m_error.load(std::memory_order_relaxed);
+        bool ok = ChangeState(GST_STATE_PAUSED) && WaitUntilReady();
+        ok = ok && !m_news->error.load(std::memory_order_relaxed);
         gint audioStreams = 0;
         if (ok)
             g_object_get(m_playbin, "n-audio", &audioStreams, nullptr);
@@ -137,15 +218,15 @@ class PlaybinGraph final : public IGraphBuilder,
     bool Run() override {
         if (!m_rendered)
             return false;
-        return gst_element_set_state(m_playbin, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
+        return ChangeState(GST_STATE_PLAYING);
     }
     bool Stop() override {
-        m_eos.store(0, std::memory_order_relaxed);
+        m_news->eos.store(0, std::memory_order_relaxed);
         m_seekTargetNs = -1;
-        return gst_element_set_state(m_playbin, GST_STATE_READY) != GST_STATE_CHANGE_FAILURE;
+        return ChangeState(GST_STATE_READY);
     }
     bool GetState(int timeoutMs, FilterState* state, bool* intermediate) override {
-        if (!state)
+        if (!state || m_abandoned)
             return false;
         GstState current = GST_STATE_VOID_PENDING, pending = GST_STATE_VOID_PENDING;
         GstStateChangeReturn r = gst_element_get_state(
@@ -163,12 +244,14 @@ class PlaybinGraph final : public IGraphBuilder,
     }
 
     // IMediaSeeking
+    // An abandoned pipeline is never asked anything: its stuck state change holds the locks
+    // that queries and property changes take.
     bool GetCurrentPosition(int64_t* units) override {
-        if (!units)
+        if (!units || m_abandoned)
             return false;
         // At the end of the stream the position is the duration, as the caller's end-of-track
         // test expects; the last buffer's time may fall a little short of it.
-        if (m_eos.load(std::memory_order_relaxed))
+        if (m_news->eos.load(std::memory_order_relaxed))
             return GetDuration(units);
         gint64 ns = 0;
         if (!gst_element_query_position(m_playbin, GST_FORMAT_TIME, &ns) || ns < 0) {
@@ -188,16 +271,16 @@ class PlaybinGraph final : public IGraphBuilder,
         return true;
     }
     bool GetDuration(int64_t* units) override {
-        if (!units)
+        if (!units || m_abandoned)
             return false;
         gint64 ns = 0;
-        if (m_durationChanged.exchange(0, std::memory_order_relaxed) || m_durationNs < 0) {
+        if (m_news->durationChanged.exchange(0, std::memory_order_relaxed) || m_durationNs < 0) {
             if (gst_element_query_duration(m_playbin, GST_FORMAT_TIME, &ns) && ns >= 0)
                 m_durationNs = ns;
         }
         // A stream without a length in its headers (MPEG audio without a VBR header) may
         // end before the parser has estimated one: its length is then where it ended.
-        if (m_durationNs < 0 && m_eos.load(std::memory_order_relaxed) &&
+        if (m_durationNs < 0 && m_news->eos.load(std::memory_order_relaxed) &&
             gst_element_query_position(m_playbin, GST_FORMAT_TIME, &ns) && ns >= 0)
             m_durationNs = ns;
         if (m_durationNs < 0)
@@ -213,7 +296,7 @@ class PlaybinGraph final : public IGraphBuilder,
             return false; // only absolute seeks of the current position are offered
         if (how == AM_SEEKING_NoPositioning)
             return true;
-        if (!current || *current < 0 || !m_rendered)
+        if (!current || *current < 0 || !m_rendered || m_abandoned)
             return false;
         int flags = GST_SEEK_FLAG_FLUSH;
         if (currentFlags & AM_SEEKING_SeekToKeyFrame)
@@ -221,14 +304,14 @@ class PlaybinGraph final : public IGraphBuilder,
         if (!gst_element_seek_simple(m_playbin, GST_FORMAT_TIME, static_cast<GstSeekFlags>(flags),
                                      *current * 100))
             return false;
-        m_eos.store(0, std::memory_order_relaxed);
+        m_news->eos.store(0, std::memory_order_relaxed);
         m_seekTargetNs = *current * 100;
         return true;
     }
 
     // IBasicAudio
     bool put_Volume(long volume) override {
-        if (volume > 0 || volume < -10000)
+        if (volume > 0 || volume < -10000 || m_abandoned)
             return false;
         g_object_set(m_playbin, "volume", VolumeToGain(volume), nullptr);
         m_volume = volume;
@@ -242,18 +325,50 @@ class PlaybinGraph final : public IGraphBuilder,
     }
 
   private:
-    explicit PlaybinGraph(GstElement* playbin)
-        : m_playbin(GST_ELEMENT(gst_object_ref_sink(playbin))),
-          m_bus(gst_element_get_bus(m_playbin)) {
-        gst_bus_set_sync_handler(m_bus, &PlaybinGraph::OnBusMessage, this, nullptr);
+    PlaybinGraph(GstElement* playbin, GstElement* audioSink)
+        : m_playbin(GST_ELEMENT(gst_object_ref_sink(playbin))), m_audioSink(audioSink),
+          m_bus(gst_element_get_bus(m_playbin)), m_news(std::make_shared<BusNews>()) {
+        m_news->pipeline = GST_OBJECT(m_playbin);
+        gst_bus_set_sync_handler(m_bus, &PlaybinGraph::OnBusMessage,
+                                 new std::shared_ptr<BusNews>(m_news), &PlaybinGraph::FreeNews);
         g_liveGraphs.fetch_add(1, std::memory_order_relaxed);
     }
     ~PlaybinGraph() override {
-        gst_element_set_state(m_playbin, GST_STATE_NULL); // joins the streaming threads
-        gst_bus_set_sync_handler(m_bus, nullptr, nullptr, nullptr);
+        // NULL joins the streaming threads. An abandoned pipeline gets there on a thread of its
+        // own once its stuck change has ended, and is freed there.
+        if (!ChangeState(GST_STATE_NULL))
+            StateChange::Start(m_playbin, GST_STATE_NULL, true);
         gst_object_unref(m_bus);
+        gst_object_unref(m_audioSink);
         gst_object_unref(m_playbin);
         g_liveGraphs.fetch_sub(1, std::memory_order_relaxed);
+    }
+
+    // Changes the state on a thread of its own and waits for it a short while; false when the
+    // change failed or did not end in time (the graph is then abandoned).
+    bool ChangeState(GstState target) {
+        if (m_abandoned)
+            return false;
+        GstStateChangeReturn r = GST_STATE_CHANGE_FAILURE;
+        if (!StateChange::Start(m_playbin, target)->WaitFor(kStateWaitMs, &r)) {
+            m_abandoned = true;
+            return false;
+        }
+        return r != GST_STATE_CHANGE_FAILURE;
+    }
+
+    // The stream's format has reached the audio sink: what is left of the preroll is the
+    // sound server's stream. (The element before the sink holds the format it sent.)
+    bool FormatAtSink() {
+        bool at = false;
+        if (GstPad* pad = gst_element_get_static_pad(m_audioSink, "sink")) {
+            if (GstPad* peer = gst_pad_get_peer(pad)) {
+                at = gst_pad_has_current_caps(peer);
+                gst_object_unref(peer);
+            }
+            gst_object_unref(pad);
+        }
+        return at;
     }
 
     // Waits for the graph to preroll or fail. Some demuxers given a cut file neither
@@ -262,85 +377,85 @@ class PlaybinGraph final : public IGraphBuilder,
         using Clock = std::chrono::steady_clock;
         const auto start = Clock::now();
         auto lastNews = start;
-        int32_t seen = m_messages.load(std::memory_order_relaxed);
-        std::unique_lock<std::mutex> lock(m_lock);
+        auto formatAtSink = Clock::time_point::max(); // when the format was first seen there
+        BusNews& news = *m_news;
+        int32_t seen = news.messages.load(std::memory_order_relaxed);
+        std::unique_lock<std::mutex> lock(news.lock);
         for (;;) {
-            if (m_wake.wait_for(lock, std::chrono::milliseconds(100), [this] {
-                    return m_asyncDone.load(std::memory_order_relaxed) ||
-                           m_error.load(std::memory_order_relaxed) ||
-                           m_eos.load(std::memory_order_relaxed);
+            if (news.wake.wait_for(lock, std::chrono::milliseconds(50), [&news] {
+                    return news.asyncDone.load(std::memory_order_relaxed) ||
+                           news.error.load(std::memory_order_relaxed) ||
+                           news.eos.load(std::memory_order_relaxed);
                 }))
                 return true;
             auto now = Clock::now();
-            int32_t count = m_messages.load(std::memory_order_relaxed);
+            int32_t count = news.messages.load(std::memory_order_relaxed);
             if (count != seen) {
                 seen = count;
                 lastNews = now;
             }
+            if (formatAtSink == Clock::time_point::max() && FormatAtSink())
+                formatAtSink = now;
             if (now - lastNews > std::chrono::milliseconds(kQuietTimeoutMs) ||
-                now - start > std::chrono::milliseconds(kRenderTimeoutMs))
+                now - start > std::chrono::milliseconds(kRenderTimeoutMs) ||
+                now - formatAtSink > std::chrono::milliseconds(kServerWaitMs))
                 return false;
         }
     }
 
     // Back to an empty graph: streaming threads joined, flags cleared.
     void Reset() {
-        gst_element_set_state(m_playbin, GST_STATE_NULL);
+        ChangeState(GST_STATE_NULL);
         m_rendered = false;
         m_durationNs = -1;
         m_seekTargetNs = -1;
-        m_asyncDone.store(0, std::memory_order_relaxed);
-        m_error.store(0, std::memory_order_relaxed);
-        m_eos.store(0, std::memory_order_relaxed);
+        m_news->asyncDone.store(0, std::memory_order_relaxed);
+        m_news->error.store(0, std::memory_order_relaxed);
+        m_news->eos.store(0, std::memory_order_relaxed);
     }
 
     // Runs on whichever thread posts the message.
     static GstBusSyncReply OnBusMessage(GstBus*, GstMessage* msg, gpointer data) {
-        auto* self = static_cast<PlaybinGraph*>(data);
-        self->m_messages.fetch_add(1, std::memory_order_relaxed);
+        BusNews& news = **static_cast<std::shared_ptr<BusNews>*>(data);
+        news.messages.fetch_add(1, std::memory_order_relaxed);
         switch (GST_MESSAGE_TYPE(msg)) {
         case GST_MESSAGE_ERROR:
             // An error while playing ends the stream: the position reaches the duration
             // and the caller moves on.
-            self->m_error.store(1, std::memory_order_relaxed);
-            self->m_eos.store(1, std::memory_order_relaxed);
-            self->Wake();
+            news.error.store(1, std::memory_order_relaxed);
+            news.eos.store(1, std::memory_order_relaxed);
+            news.Wake();
             break;
         case GST_MESSAGE_EOS:
-            self->m_eos.store(1, std::memory_order_relaxed);
-            self->Wake();
+            news.eos.store(1, std::memory_order_relaxed);
+            news.Wake();
             break;
         case GST_MESSAGE_ASYNC_DONE:
-            if (GST_MESSAGE_SRC(msg) == GST_OBJECT(self->m_playbin)) {
-                self->m_asyncDone.store(1, std::memory_order_relaxed);
-                self->Wake();
+            if (GST_MESSAGE_SRC(msg) == news.pipeline) {
+                news.asyncDone.store(1, std::memory_order_relaxed);
+                news.Wake();
             }
             break;
         case GST_MESSAGE_DURATION_CHANGED:
-            self->m_durationChanged.store(1, std::memory_order_relaxed);
+            news.durationChanged.store(1, std::memory_order_relaxed);
             break;
         default:
             break;
         }
+        // A dropped message is the handler's to free. Each one holds its source element, so
+        // one kept would keep the whole pipeline, its bus and the bus's socket pair alive.
+        gst_message_unref(msg);
         return GST_BUS_DROP;
     }
-    void Wake() {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_wake.notify_all();
-    }
+    static void FreeNews(gpointer data) { delete static_cast<std::shared_ptr<BusNews>*>(data); }
 
     GstElement* m_playbin;
+    GstElement* m_audioSink;
     GstBus* m_bus;
     std::atomic<int32_t> m_refs{1};
-    // Written by the bus handler on streaming threads, read on the caller's thread.
-    std::atomic<int32_t> m_asyncDone{0};
-    std::atomic<int32_t> m_error{0};
-    std::atomic<int32_t> m_eos{0};
-    std::atomic<int32_t> m_durationChanged{0};
-    std::atomic<int32_t> m_messages{0}; // every message counts as a sign of progress
-    std::mutex m_lock;                  // guards nothing but the wait of RenderFile on m_wake
-    std::condition_variable m_wake;
+    std::shared_ptr<BusNews> m_news; // written by the bus handler, read here
     // Caller's thread only.
+    bool m_abandoned = false; // a state change did not end in time
     bool m_rendered = false;
     int64_t m_durationNs = -1;
     int64_t m_seekTargetNs = -1; // last seek, until the graph reports a position again
@@ -350,7 +465,8 @@ class PlaybinGraph final : public IGraphBuilder,
 } // namespace
 
 int LiveGraphs() {
-    return g_liveGraphs.load(std::memory_order_relaxed);
+    return g_liveGraphs.load(std::memory_order_relaxed) +
+           g_pipelinesLeft.load(std::memory_order_relaxed);
 }
 
 IGraphBuilder* CreateFilterGraph() {
