@@ -18,14 +18,10 @@
 
 #include <chrono>
 #include <cmath>
-#include <csignal>
-#include <fcntl.h>
 #include <glob.h>
 #include <set>
 #include <sstream>
-#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using e2e::Display;
@@ -108,48 +104,6 @@ std::string AppsFor(const std::string& mimeType) {
     return RunCommand("env -i HOME=/nonexistent PATH=/usr/bin:/bin gio mime " + Quote(mimeType) +
                       " 2>&1")
         .out;
-}
-
-// Starts `argv` in a clean environment holding only `env` and the sound rig's server and
-// sink; the child ends with the test process.
-pid_t Spawn(const std::vector<std::string>& argv, std::vector<std::string> env,
-            const std::string& errFile) {
-    for (const char* name : {"PULSE_SERVER", "PULSE_SINK"})
-        if (const char* v = getenv(name))
-            env.push_back(std::string(name) + "=" + v);
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
-    if (pid != 0)
-        return pid;
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent)
-        _exit(127);
-    setpgid(0, 0);
-    clearenv();
-    for (const std::string& e : env)
-        putenv(const_cast<char*>(e.c_str()));
-    const int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(err < 0 ? null : err, 2);
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-}
-
-void Stop(pid_t pid) {
-    kill(-pid, SIGTERM);
-    for (int i = 0; i < 100; ++i) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid)
-            return;
-        Sleep(20);
-    }
-    kill(-pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
 }
 
 // The tone heard over the next `ms` milliseconds in Hz (rounded to 10), 0 for silence.
@@ -309,9 +263,14 @@ TEST_F(DebPackage, InstallsPlaysAndPurgesWithoutTrace) {
     ASSERT_TRUE(x.Ok()) << "Xvfb did not start";
     TempFolder home;
     ASSERT_EQ(mkdir((home / "run").c_str(), 0700), 0);
-    const std::vector<std::string> env = {
-        "PATH=/usr/bin:/bin", "HOME=" + home.Path(), "DISPLAY=" + x.Name(),
-        "XDG_RUNTIME_DIR=" + (home / "run"), "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent"};
+    // The desktop's PATH, and none of this process's settings that would steer the program.
+    const std::vector<std::string> env = {"PATH=/usr/bin:/bin",
+                                          "HOME=" + home.Path(),
+                                          "DISPLAY=" + x.Name(),
+                                          "XDG_RUNTIME_DIR=" + (home / "run"),
+                                          "XDG_CONFIG_HOME",
+                                          "QT_QPA_PLATFORM",
+                                          "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent"};
     const struct {
         const char* fixture;
         int tone;
@@ -321,8 +280,8 @@ TEST_F(DebPackage, InstallsPlaysAndPurgesWithoutTrace) {
     };
     for (const auto& play : plays) {
         SCOPED_TRACE(play.fixture);
-        const pid_t pid = Spawn({"/usr/bin/melodeck-launch", e2e::Fixture(play.fixture)}, env,
-                                home / "stderr.log");
+        const pid_t pid = e2e::Launch({"/usr/bin/melodeck-launch", e2e::Fixture(play.fixture)}, env,
+                                      "/", home / "stderr.log");
         ASSERT_GT(pid, 0);
         std::string main;
         WaitUntil(
@@ -349,7 +308,7 @@ TEST_F(DebPackage, InstallsPlaysAndPurgesWithoutTrace) {
             tone = Heard(*rig, 400);
         EXPECT_EQ(tone, play.tone) << testsupport::ReadFile(home / "stderr.log")
                                    << RunCommand("pactl list sink-inputs 2>&1").out;
-        Stop(pid);
+        e2e::Stop(pid);
     }
     // The launcher kept the settings in the user's configuration folder.
     EXPECT_TRUE(IsFolder(home / ".config/melodeck"));
