@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up (packages and the Release build) and starts Melodeck with the files given playing,
-# its windows shown; without a file it plays a short bundled tune:
+# Sets up (the player's packages, and a Release build of the player alone: the tests are
+# built by scripts/run-tests.sh) and starts Melodeck with the files given playing, its
+# windows shown; without a file it plays a short bundled tune:
 #   scripts/play.sh [FILE...]
 # It runs until the player's window is closed or Ctrl+C is pressed here.
 # - Sound goes to the desktop's sound server (PulseAudio or PipeWire). Where none answers
@@ -13,7 +14,7 @@ here=$PWD
 cd "$(dirname "$0")/.."
 repo=$PWD
 
-scripts/setup.sh
+scripts/setup.sh --player
 
 # The files, absolute (they were named relative to where this script was started).
 files=()

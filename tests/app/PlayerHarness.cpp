@@ -39,8 +39,8 @@ std::string Quote(const std::string& s) {
     return q + "'";
 }
 
-// Forks `argv` with the given environment additions and working folder; the child ends
-// with the test process.
+} // namespace
+
 pid_t Launch(const std::vector<std::string>& argv, const std::vector<std::string>& env,
              const std::string& cwd, const std::string& errFile) {
     const pid_t parent = getpid();
@@ -88,8 +88,6 @@ void Stop(pid_t pid) {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
 }
-
-} // namespace
 
 void Sleep(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));

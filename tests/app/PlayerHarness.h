@@ -142,6 +142,15 @@ class Player {
 
 void Sleep(int ms);
 
+// Forks `argv` (looked up on PATH) with the given environment changes ("NAME=value" sets,
+// "NAME" alone unsets) in the working folder `cwd` (empty: this one), its standard error
+// into `errFile` (empty: nowhere). The child leads a process group of its own and ends with
+// the test process.
+pid_t Launch(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+             const std::string& cwd, const std::string& errFile);
+// Ends a launched process and its group: SIGTERM, then SIGKILL after two seconds.
+void Stop(pid_t pid);
+
 // Menu 157 of a player on screen. The process's popup menus (not its windows, the About
 // windows or the tray icon).
 std::vector<Rect> Popups(const Display& display, pid_t pid);
