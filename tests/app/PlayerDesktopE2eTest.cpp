@@ -214,6 +214,15 @@ class WindowManagerTest : public E2eSuite</*tray*/ false, /*sound*/ false, /*wm*
             ids.push_back(out.substr(at, out.find_first_of(", \n", at) - at));
         return ids;
     }
+    // Gives `window` the focus, as a click on it would; false when it does not take it.
+    bool Activate(const std::string& window) {
+        return WaitUntil(
+            [&] {
+                X().Xdotool("windowactivate --sync " + window);
+                return X().Run("xdotool getactivewindow") == window + "\n";
+            },
+            5000);
+    }
     int StackIndex(const std::string& id) {
         const std::vector<std::string> s = Stacking();
         for (size_t i = 0; i < s.size(); ++i)
@@ -234,24 +243,14 @@ TEST_F(WindowManagerTest, AltF4OnEachWindowDoesWhatItsCloseButtonDoes) {
     Sleep(300); // the fade has ended
 
     // The playlist window fades out and hides; the player runs on.
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            X().Xdotool("windowactivate --sync " + list);
-            return X().Run("xdotool getactivewindow") == list + "\n";
-        },
-        5000));
+    ASSERT_TRUE(Activate(list));
     X().Xdotool("key alt+F4");
     EXPECT_TRUE(WaitUntil([&] { return !X().IsViewable(list); }, 5000));
     EXPECT_TRUE(p.Running());
     EXPECT_TRUE(X().IsViewable(main));
 
     // The main window: config.cfg written, faded out, ended.
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            X().Xdotool("windowactivate --sync " + main);
-            return X().Run("xdotool getactivewindow") == main + "\n";
-        },
-        5000));
+    ASSERT_TRUE(Activate(main));
     X().Xdotool("key alt+F4");
     EXPECT_EQ(p.WaitForExit(5000), 0) << p.Stderr();
     EXPECT_EQ(p.ConfigText(), "WndPosition:200,100\r\nTopMost:0\r\nPlayList:0\r\nPlayMode:1\r\n");
