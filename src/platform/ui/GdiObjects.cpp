@@ -5,6 +5,7 @@
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
@@ -189,7 +190,7 @@ BOOL CFont::CreateFontIndirect(const LOGFONT* lf) {
     }
     m_qfont = f;
     m_valid = true;
-    FitGlyphsToCell();
+    m_fitted = false;
     return TRUE;
 }
 
@@ -239,7 +240,10 @@ InkRows MeasureInk(const QFont& font) {
 // (drawn without smoothing, as the Song face is on the original desktop) fit the cell at
 // the list's size; where they do not either, the baseline moves up as far as the tallest
 // glyph allows.
-void CFont::FitGlyphsToCell() {
+void CFont::FitGlyphsToCell() const {
+    if (m_fitted || !QGuiApplication::instance())
+        return;
+    m_fitted = true;
     const QFontMetrics fm(m_qfont);
     const int height = fm.height();
     auto fits = [height](const InkRows& i) { return i.bottom < height && i.top >= 0; };
