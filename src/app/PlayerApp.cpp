@@ -65,12 +65,15 @@ int CPlayerApp::Run(int argc, char** argv) {
 }
 
 int CPlayerApp::InitInstance(const std::vector<std::string>& files) {
-    // One instance per user: a second start ends here, silently; files it was given go to
-    // the running one over the session bus, when there is one and it answers.
+    // One instance per user: a second start ends here, silently. Over the session bus,
+    // when there is one and the running player answers, the files it was given go to that
+    // player; given none, that player shows its windows (it may be hidden in the tray).
     CSingleInstance lock;
     if (lock.Acquire(kName) == CSingleInstance::kAlreadyRunning) {
         if (!files.empty())
             HandOverFiles(files);
+        else
+            RaiseRunningPlayer();
         return 0;
     }
 

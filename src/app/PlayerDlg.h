@@ -131,9 +131,11 @@ class CPlayerDlg : public CDialog {
     void OnTimer(UINT_PTR id) override;
     void OnActivate(UINT state, CWnd* other, BOOL minimized) override;
     void OnSize(UINT type, int cx, int cy) override;
-    // Enter and Escape never close the main window.
+    // Enter and Escape never close the main window; the window manager's close (Alt+F4)
+    // does what the close button does.
     void OnOK() override {}
     void OnCancel() override {}
+    void OnClose() override { OnExit(); }
     // PlayerTransport.cpp
     void OnDropFiles(HDROP drop) override;
     // PlayerTray.cpp

@@ -51,6 +51,8 @@ class CPlayListDlg : public CDialog {
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnOK() override {}
     void OnCancel() override {}
+    // The window manager's close (Alt+F4) does what the close button does.
+    void OnClose() override { OnCloseButton(); }
     void OnCloseButton();
 
     CSkinButton m_btnList;

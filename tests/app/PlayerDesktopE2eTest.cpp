@@ -1,11 +1,14 @@
 // The real program on a desktop: a system tray (trayer) that hides and shows both windows,
 // menu 157 with its marks from the MENU button and the tray, the About windows and their
-// link, and dragging under a window manager (openbox).
+// link, a second start showing a hidden player; under a window manager (openbox): dragging,
+// Alt+F4 on each window, the playlist window owned by the main window, and dialogs above
+// an always-on-top main window.
 #include "E2eSuite.h"
 
 #include "TempFolder.h"
 
 #include <QColor>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 using namespace e2e;
@@ -159,7 +162,173 @@ TEST_F(DesktopTest, ThreeAboutWindowsAndTheirMailLink) {
     EXPECT_TRUE(p.Running());
 }
 
-TEST(WindowManagerTest, DraggedByTheBackgroundUnderAWindowManager) {
+TEST_F(DesktopTest, ASecondStartWithoutFilesShowsTheHiddenPlayer) {
+    SessionBus bus;
+    ASSERT_TRUE(bus.Ok());
+    Player p(X());
+    p.UseSessionBus(bus);
+    ASSERT_TRUE(p.Start());
+    const std::string main = p.WaitForMainWindow();
+    ASSERT_FALSE(main.empty()) << p.Stderr();
+    ASSERT_TRUE(WaitUntil(
+        [&] { return bus.Run("playerctl -l").find("melodeck") != std::string::npos; }, 10000));
+    const std::string list = p.PlaylistWindow();
+    ASSERT_TRUE(WaitUntil([&] { return X().Opacity(list) == 230; }, 5000));
+    p.Click(kMinX, kMinY); // hidden in the tray
+    ASSERT_TRUE(WaitUntil([&] { return !X().IsViewable(main) && !X().IsViewable(list); }, 5000));
+
+    // Without a bus the second start ends silently and the player stays hidden.
+    Player silent(X());
+    silent.ShareRuntimeFolder(p);
+    ASSERT_TRUE(silent.Start());
+    EXPECT_EQ(silent.WaitForExit(5000), 0);
+    Sleep(300);
+    EXPECT_FALSE(X().IsViewable(main));
+
+    // On the player's bus it shows both windows, as the tray icon does, and ends with 0.
+    Player second(X());
+    second.ShareRuntimeFolder(p);
+    second.UseSessionBus(bus);
+    ASSERT_TRUE(second.Start());
+    EXPECT_EQ(second.WaitForExit(5000), 0);
+    EXPECT_EQ(second.Stderr(), "");
+    EXPECT_TRUE(WaitUntil([&] { return X().IsViewable(main) && X().IsViewable(list); }, 5000));
+    EXPECT_EQ(X().Opacity(main), 230);
+    EXPECT_EQ(X().WindowsNamed("^Melodeck$").size(), 1u);
+    EXPECT_TRUE(p.Running());
+}
+
+class WindowManagerTest : public E2eSuite</*tray*/ false, /*sound*/ false, /*wm*/ true> {
+  protected:
+    // The window id as xprop prints it.
+    static std::string Hex(const std::string& id) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "0x%lx", std::stoul(id));
+        return buf;
+    }
+    // Top-level windows bottom to top, as the window manager stacks them.
+    std::vector<std::string> Stacking() {
+        std::vector<std::string> ids;
+        const std::string out = X().Run("xprop -root _NET_CLIENT_LIST_STACKING");
+        for (size_t at = out.find("0x"); at != std::string::npos; at = out.find("0x", at + 2))
+            ids.push_back(out.substr(at, out.find_first_of(", \n", at) - at));
+        return ids;
+    }
+    // Gives `window` the focus, as a click on it would; false when it does not take it.
+    bool Activate(const std::string& window) {
+        return WaitUntil(
+            [&] {
+                X().Xdotool("windowactivate --sync " + window);
+                return X().Run("xdotool getactivewindow") == window + "\n";
+            },
+            5000);
+    }
+    int StackIndex(const std::string& id) {
+        const std::vector<std::string> s = Stacking();
+        for (size_t i = 0; i < s.size(); ++i)
+            if (s[i] == Hex(id))
+                return int(i);
+        return -1;
+    }
+};
+
+TEST_F(WindowManagerTest, AltF4OnEachWindowDoesWhatItsCloseButtonDoes) {
+    Player p(X(), "WndPosition:200,100\r\nTopMost:0\r\nPlayList:1\r\nPlayMode:1\r\n");
+    ASSERT_TRUE(p.Start());
+    const std::string main = p.WaitForMainWindow();
+    ASSERT_FALSE(main.empty()) << p.Stderr();
+    const std::string list = p.PlaylistWindow();
+    ASSERT_TRUE(WaitUntil([&] { return X().Opacity(list) == 230; }, 5000));
+
+    Sleep(300); // the fade has ended
+
+    // The playlist window fades out and hides; the player runs on.
+    ASSERT_TRUE(Activate(list));
+    X().Xdotool("key alt+F4");
+    EXPECT_TRUE(WaitUntil([&] { return !X().IsViewable(list); }, 5000));
+    EXPECT_TRUE(p.Running());
+    EXPECT_TRUE(X().IsViewable(main));
+
+    // The main window: config.cfg written, faded out, ended.
+    ASSERT_TRUE(Activate(main));
+    X().Xdotool("key alt+F4");
+    EXPECT_EQ(p.WaitForExit(5000), 0) << p.Stderr();
+    EXPECT_EQ(p.ConfigText(), "WndPosition:200,100\r\nTopMost:0\r\nPlayList:0\r\nPlayMode:1\r\n");
+}
+
+TEST_F(WindowManagerTest, ThePlaylistWindowIsOwnedByTheMainWindow) {
+    Player p(X());
+    ASSERT_TRUE(p.Start());
+    const std::string main = p.WaitForMainWindow();
+    ASSERT_FALSE(main.empty()) << p.Stderr();
+    const std::string list = p.PlaylistWindow();
+    ASSERT_FALSE(list.empty());
+    EXPECT_NE(X().Run("xprop -id " + list + " WM_TRANSIENT_FOR").find(Hex(main)),
+              std::string::npos);
+    // No taskbar entry of its own: a utility window of its owner.
+    EXPECT_NE(
+        X().Run("xprop -id " + list + " _NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_UTILITY"),
+        std::string::npos);
+    EXPECT_EQ(X().Run("xprop -id " + main + " WM_TRANSIENT_FOR").find("window id"),
+              std::string::npos);
+}
+
+TEST_F(WindowManagerTest, DialogsOpenAboveTheAlwaysOnTopMainWindow) {
+    testsupport::TempFolder dir;
+    testsupport::WriteFile(dir / "bad.m3u", "not a list\n");
+    Player p(X(), "WndPosition:200,100\r\nTopMost:1\r\nPlayList:1\r\nPlayMode:1\r\n");
+    ASSERT_TRUE(p.Start());
+    const std::string main = p.WaitForMainWindow();
+    ASSERT_FALSE(main.empty()) << p.Stderr();
+    const std::string list = p.PlaylistWindow();
+    ASSERT_TRUE(WaitUntil([&] { return X().Opacity(list) == 230; }, 5000));
+
+    // Open M3U from the list's context menu.
+    const Rect l = X().Geometry(list);
+    X().MoveTo(l.x + 100, l.y + 200);
+    X().Xdotool("click 3");
+    ASSERT_TRUE(WaitUntil([&] { return Popups(X(), p.Pid()).size() == 1; }, 5000));
+    X().Xdotool("key l o");
+    std::string dialog;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<std::string> d = X().WindowsNamed("^打开$");
+            dialog = d.empty() ? "" : d.front();
+            return !dialog.empty();
+        },
+        5000));
+    Sleep(300);
+    EXPECT_GT(StackIndex(dialog), StackIndex(main))
+        << X().Run("xprop -root _NET_CLIENT_LIST_STACKING");
+    const Rect d = X().Geometry(dialog);
+    EXPECT_GE(d.x, 0);
+    EXPECT_GE(d.y, 0);
+    EXPECT_LE(d.x + d.w, 1024);
+    EXPECT_LE(d.y + d.h, 768);
+
+    // A list that does not read: the message box, above the main window too.
+    X().Xdotool("windowactivate --sync " + dialog);
+    X().Xdotool("type --delay 20 '" + (dir / "bad.m3u") + "'");
+    X().Xdotool("key Return");
+    std::string box;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (const std::string& id : X().WindowsNamed("^Melodeck$"))
+                if (id != main)
+                    box = id;
+            return !box.empty();
+        },
+        5000));
+    Sleep(300);
+    EXPECT_GT(StackIndex(box), StackIndex(main))
+        << X().Run("xprop -root _NET_CLIENT_LIST_STACKING");
+    X().Xdotool("windowactivate --sync " + box);
+    X().Xdotool("key Return");
+    EXPECT_TRUE(WaitUntil([&] { return X().WindowsNamed("^Melodeck$").size() == 1; }, 5000));
+    EXPECT_TRUE(p.Running());
+}
+
+TEST(WindowManagerDragTest, DraggedByTheBackgroundUnderAWindowManager) {
     Display x(Display::Options{false, true});
     ASSERT_TRUE(x.Ok()) << "Xvfb or openbox did not start";
     Player p(x);

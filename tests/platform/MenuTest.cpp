@@ -11,8 +11,10 @@
 
 #include <QAbstractButton>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMessageBox>
+#include <QStyle>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -116,6 +118,32 @@ TEST_F(MenuTest, MainMenuShowsItsItemsAndMarksAndReturnsTheChosenCommand) {
     EXPECT_EQ(view[3].text, "总是在最前面(&T)");
     EXPECT_TRUE(view[3].checked);
     EXPECT_TRUE(owner.commands.empty()) << "TPM_RETURNCMD tells nobody";
+}
+
+TEST_F(MenuTest, EveryItemShowsItsMnemonicWhereTheTemplatePutsIt) {
+    // "单曲循环&S()" shows as 单曲循环S() with S underlined: S chooses it.
+    Owner owner;
+    ASSERT_TRUE(owner.Create(nullptr, "owner", WS_POPUP | WS_VISIBLE, CRect(100, 100, 200, 200),
+                             nullptr, 0));
+    CMenuKit kit;
+    ASSERT_TRUE(kit.LoadMenu(IDR_MENU_MAIN));
+    bool underlined = false;
+    QString shown;
+    OnNextPopup([&](QMenu* m) {
+        Key(m, Qt::Key_M, Qt::NoModifier, QStringLiteral("m"));
+        OnNextPopup(
+            [&](QMenu* sub) {
+                underlined = sub->style()->styleHint(QStyle::SH_UnderlineShortcut, nullptr, sub);
+                shown = sub->actions().value(0) ? sub->actions()[0]->text() : QString();
+                Key(sub, Qt::Key_S, Qt::NoModifier, QStringLiteral("s"));
+            },
+            m);
+    });
+    const BOOL cmd = kit.GetSubMenu(0)->TrackPopupMenu(TPM_RETURNCMD, 120, 120, &owner);
+    EXPECT_EQ(static_cast<UINT>(cmd), ID_MODE_REPEAT_ONE);
+    EXPECT_TRUE(underlined) << "mnemonics are drawn underlined, not only after Alt";
+    EXPECT_EQ(shown, QStringLiteral("单曲循环&S()"));
+    EXPECT_EQ(QKeySequence::mnemonic(shown), QKeySequence(Qt::ALT | Qt::Key_S));
 }
 
 TEST_F(MenuTest, WithoutReturnCmdTheChoiceIsPostedToTheOwner) {
@@ -233,17 +261,24 @@ TEST_F(MenuTest, TooltipShowsItsTextOnlyWhileActive) {
 }
 
 TEST_F(MenuTest, MessageBoxShowsTheTextWithOneOkButton) {
-    QString text;
-    int buttons = 0;
+    QString text, title;
+    int buttons = 0, titleRoom = 0;
     QTimer::singleShot(20, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
         text = box->text();
+        title = box->windowTitle();
         buttons = static_cast<int>(box->buttons().size());
+        QFont bold = box->font();
+        bold.setBold(true);
+        // Room for the title in a frame's title bar, beside its icon and three buttons.
+        titleRoom = box->width() - QFontMetrics(bold).horizontalAdvance(title) - 100;
         box->button(QMessageBox::Ok)->click();
     });
     EXPECT_EQ(AfxMessageBox("不能写文件!", MB_OK), IDOK);
     EXPECT_EQ(text, QStringLiteral("不能写文件!"));
+    EXPECT_EQ(title, QStringLiteral("Melodeck"));
+    EXPECT_GT(titleRoom, 0) << "a short message must not cut the title";
     EXPECT_EQ(buttons, 1);
 }
 

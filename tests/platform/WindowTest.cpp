@@ -11,8 +11,10 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QScreen>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -190,6 +192,73 @@ TEST_F(WindowTest, DialogTemplateControlsSitAtTheirConvertedPositions) {
         EXPECT_EQ(c->GetWindowText(), e.text) << e.id;
     }
     EXPECT_TRUE(dlg.IsWindowVisible()); // template 102 is WS_VISIBLE
+}
+
+TEST_F(WindowTest, CaptionedDialogsHaveAFixedSizeWithEveryControlWhole) {
+    // The file information dialog (its buttons end on the template's bottom edge) and the
+    // About dialog.
+    for (UINT id : {UINT(IDD_FILEINFO), UINT(IDD_ABOUT)}) {
+        SCOPED_TRACE(id);
+        CDialog dlg;
+        ASSERT_TRUE(dlg.Create(id, nullptr));
+        QWidget* w = dlg.GetSafeHwnd();
+        EXPECT_EQ(w->minimumSize(), w->maximumSize());
+        EXPECT_EQ(w->size(), w->minimumSize());
+        EXPECT_FALSE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
+        const DialogTemplate* t = dlg.GetTemplate();
+        ASSERT_NE(t, nullptr);
+        CRect client;
+        dlg.GetClientRect(&client);
+        // At least the template's size.
+        EXPECT_GE(client.Width(), MulDiv(t->cx, dlg.GetBaseUnits().cx, 4));
+        EXPECT_GE(client.Height(), MulDiv(t->cy, dlg.GetBaseUnits().cy, 8));
+        for (size_t i = 0; i < t->itemCount; ++i) {
+            CWnd* c = dlg.GetDlgItem(t->items[i].id);
+            if (!c || t->items[i].id == -1)
+                continue;
+            CRect rc;
+            c->GetWindowRect(&rc);
+            dlg.ScreenToClient(&rc);
+            EXPECT_LT(rc.right, client.right) << t->items[i].id;
+            EXPECT_LT(rc.bottom, client.bottom) << t->items[i].id;
+        }
+    }
+}
+
+TEST_F(WindowTest, ADialogOpensAboveAnAlwaysOnTopOwnerAndOnScreen) {
+    CWnd owner;
+    ASSERT_TRUE(
+        owner.Create(nullptr, "owner", WS_POPUP | WS_VISIBLE, CRect(0, 0, 362, 186), nullptr, 0));
+    owner.SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    CDialog dlg;
+    ASSERT_TRUE(dlg.Create(IDD_FILEINFO, &owner));
+    QWidget* w = dlg.GetSafeHwnd();
+    EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+    ASSERT_NE(w->windowHandle(), nullptr);
+    EXPECT_EQ(w->windowHandle()->transientParent(), owner.GetSafeHwnd()->windowHandle());
+    // The owner sits in the screen's corner: the dialog, centred over it, is moved on screen.
+    const QRect screen = w->screen()->availableGeometry();
+    EXPECT_GE(w->x(), screen.left());
+    EXPECT_GE(w->y(), screen.top());
+
+    // Without an always-on-top window the dialog is an ordinary one.
+    owner.SetWindowPos(&CWnd::wndNoTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    CDialog plain;
+    ASSERT_TRUE(plain.Create(IDD_ABOUT, nullptr));
+    EXPECT_FALSE(plain.GetSafeHwnd()->windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+TEST_F(WindowTest, AnOwnedBorderlessWindowHasNoTaskbarEntryOfItsOwn) {
+    CWnd owner, owned;
+    ASSERT_TRUE(
+        owner.Create(nullptr, "owner", WS_POPUP | WS_VISIBLE, CRect(0, 0, 362, 186), nullptr, 0));
+    ASSERT_TRUE(
+        owned.Create(nullptr, "owned", WS_POPUP | WS_VISIBLE, CRect(0, 196, 362, 558), &owner, 0));
+    // A tool window of its owner: transient for it, no taskbar entry, no frame.
+    EXPECT_EQ(owned.GetSafeHwnd()->windowType(), Qt::Tool);
+    EXPECT_TRUE(owned.GetSafeHwnd()->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(owned.GetSafeHwnd()->parentWidget(), owner.GetSafeHwnd());
+    EXPECT_EQ(owner.GetSafeHwnd()->windowType(), Qt::Window);
 }
 
 class BoundDialog : public CDialog {

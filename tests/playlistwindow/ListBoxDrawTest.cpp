@@ -5,6 +5,7 @@
 
 #include "platform/ui/ScrollBar.h"
 
+#include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <cmath>
@@ -143,6 +144,61 @@ TEST_F(ListBoxDrawTest, ALongTitleIsCutWithAnEllipsisBeforeTheLengthArea) {
         EXPECT_EQ(differ, 0);
         mem.SelectObject(old);
     }
+}
+
+TEST_F(ListBoxDrawTest, UnderscoresDescendersAndCjkFitTheirRow) {
+    MainWindowColours();
+    // Untagged files: the rows show their names.
+    const std::vector<std::string> names = {"x____y", "gjpqy_Ag", "国歌_gy"};
+    for (const std::string& n : names) {
+        testsupport::WriteFile(m_dir / (n + ".mp3"), Mp3Bytes(3));
+        Box().AddTrack(m_dir / (n + ".mp3"));
+    }
+    const QImage shot = Grab(Box());
+    const QFont font = Box().GetFont()->GetQFont();
+    const QFontMetrics fm(font);
+    const int h = Box().GetItemHeight();
+    for (int row = 0; row < int(names.size()); ++row) {
+        SCOPED_TRACE(names[size_t(row)]);
+        const CRect rc = Box().GetItemRect(row);
+        ASSERT_EQ(rc.Height(), h);
+        const QString text = QString::fromStdString(Rows().GetDisplayText(row));
+        // The same text drawn with room to spare above and below: every pixel of it must
+        // be inside the row too.
+        QImage free(rc.Width(), 4 * h, QImage::Format_RGB32);
+        free.fill(Qt::black);
+        {
+            QPainter p(&free);
+            p.setFont(font);
+            p.setPen(Qt::white);
+            p.drawText(QPoint(4, 2 * h), text);
+        }
+        int whole = 0, shown = 0, lowest = -1;
+        for (int x = 0; x < rc.right - 54; ++x) {
+            for (int y = 0; y < free.height(); ++y)
+                whole += (free.pixel(x, y) & 0xFFFFFF) != 0;
+            for (int y = rc.top; y < rc.bottom; ++y)
+                if (Pixel(shot, x, y) != kBack) {
+                    ++shown;
+                    lowest = std::max(lowest, y - int(rc.top));
+                }
+        }
+        EXPECT_GT(whole, 20);
+        EXPECT_EQ(shown, whole) << "glyphs cut at the row's edges";
+        EXPECT_LT(lowest, h);
+    }
+    // The underscores of "x____y": a run of ink under the four of them, in the row.
+    const CRect rc = Box().GetItemRect(0);
+    const int from = 4 + fm.horizontalAdvance(QStringLiteral("1.x")) + 1;
+    const int to = 4 + fm.horizontalAdvance(QStringLiteral("1.x____")) - 1;
+    bool line = false;
+    for (int y = rc.top + h / 2; y < rc.bottom && !line; ++y) {
+        int inked = 0;
+        for (int x = from; x < to; ++x)
+            inked += Pixel(shot, x, y) != kBack;
+        line = inked >= (to - from) * 3 / 4;
+    }
+    EXPECT_TRUE(line) << "no underscore drawn between " << from << " and " << to;
 }
 
 TEST_F(ListBoxDrawTest, ALongListShowsTheScrollBarAndTheWheelScrolls) {

@@ -12,9 +12,13 @@
 #include <QThread>
 #include <memory>
 
-bool HandOverFiles(const std::vector<std::string>& files, int boundMs) {
-    if (files.empty())
-        return false;
+namespace {
+
+// Calls `method` of `interface` on the running player's object, waiting up to `boundMs`
+// for it to take the bus name (it may still be starting) and to answer. True when it
+// answered without an error.
+bool CallRunningPlayer(const char* interface, const char* method, const QVariantList& args,
+                       int boundMs) {
     // The bus needs an application object; no display is opened for it.
     std::unique_ptr<QCoreApplication> app;
     static int argc = 1;
@@ -26,11 +30,6 @@ bool HandOverFiles(const std::vector<std::string>& files, int boundMs) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return false;
-    qDBusRegisterMetaType<QByteArrayList>();
-    QByteArrayList paths;
-    for (const std::string& f : files)
-        paths.push_back(QByteArray(f.data(), qsizetype(f.size())));
-
     QElapsedTimer clock;
     clock.start();
     for (;;) {
@@ -39,9 +38,9 @@ bool HandOverFiles(const std::vector<std::string>& files, int boundMs) {
             return false;
         QDBusMessage call = QDBusMessage::createMethodCall(
             QString::fromLatin1(mpris::kBusName), QString::fromLatin1(mpris::kObjectPath),
-            QString::fromLatin1(mpris::kOpenInterface), QStringLiteral("OpenFiles"));
+            QString::fromLatin1(interface), QString::fromLatin1(method));
         call.setAutoStartService(false);
-        call << QVariant::fromValue(paths);
+        call.setArguments(args);
         const QDBusMessage reply = bus.call(call, QDBus::Block, left);
         if (reply.type() == QDBusMessage::ReplyMessage)
             return true;
@@ -53,4 +52,21 @@ bool HandOverFiles(const std::vector<std::string>& files, int boundMs) {
             return false;
         QThread::msleep(100);
     }
+}
+
+} // namespace
+
+bool HandOverFiles(const std::vector<std::string>& files, int boundMs) {
+    if (files.empty())
+        return false;
+    qDBusRegisterMetaType<QByteArrayList>();
+    QByteArrayList paths;
+    for (const std::string& f : files)
+        paths.push_back(QByteArray(f.data(), qsizetype(f.size())));
+    return CallRunningPlayer(mpris::kOpenInterface, "OpenFiles", {QVariant::fromValue(paths)},
+                             boundMs);
+}
+
+bool RaiseRunningPlayer(int boundMs) {
+    return CallRunningPlayer("org.mpris.MediaPlayer2", "Raise", {}, boundMs);
 }

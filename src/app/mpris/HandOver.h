@@ -1,5 +1,6 @@
-// A second start of the program, given files while the first one runs, hands them over on
-// the session bus (io.github.melodeck.Open.OpenFiles on the player's object) and ends.
+// A second start of the program while the first one runs hands its files over on the
+// session bus (io.github.melodeck.Open.OpenFiles on the player's object), or, given none,
+// has the running player show its windows (org.mpris.MediaPlayer2.Raise), and ends.
 #pragma once
 
 #include <string>
@@ -9,3 +10,7 @@
 // for it to take the bus name (it may still be starting) and to answer. False, silently,
 // without a session bus, when no player answers in time, or when it refuses.
 bool HandOverFiles(const std::vector<std::string>& files, int boundMs = 3000);
+
+// Asks the running player to show its windows, as its tray icon does. False, silently,
+// without a session bus or when no player answers within `boundMs`.
+bool RaiseRunningPlayer(int boundMs = 3000);

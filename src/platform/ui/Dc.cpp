@@ -473,8 +473,9 @@ int CDC::DrawText(LPCSTR text, int count, RECT* rc, UINT format) {
 int CDC::DrawText(const std::string& text, RECT* rc, UINT format) {
     if (!rc)
         return 0;
-    const QFont& font = m_font ? m_font->GetQFont() : DefaultGuiFont().GetQFont();
-    const QFontMetrics fm(font);
+    const CFont& cfont = m_font ? *m_font : DefaultGuiFont();
+    const QFontMetrics fm(cfont.GetQFont());
+    const int ascent = cfont.GetCellAscent();
     QString str = QString::fromUtf8(text.data(), static_cast<int>(text.size()));
     if (!(format & DT_NOPREFIX))
         str = StripPrefix(str);
@@ -517,7 +518,7 @@ int CDC::DrawText(const std::string& text, RECT* rc, UINT format) {
             x = rc->right - w;
         if (m_bkMode == OPAQUE)
             p.fillRect(QRect(x, y, w, lineH), QColor::fromRgb(ToArgb(m_bkColor)));
-        p.drawText(QPoint(x, y + fm.ascent()), l);
+        p.drawText(QPoint(x, y + ascent), l);
         y += lineH;
     }
     return total;
@@ -528,15 +529,15 @@ BOOL CDC::TextOut(int x, int y, const std::string& text) {
     if (!dst || dst->format() == QImage::Format_Mono)
         return FALSE;
     Touch(0, 0, dst->width(), dst->height());
-    const QFont& font = m_font ? m_font->GetQFont() : DefaultGuiFont().GetQFont();
-    const QFontMetrics fm(font);
+    const CFont& cfont = m_font ? *m_font : DefaultGuiFont();
+    const QFontMetrics fm(cfont.GetQFont());
     const QString s = QString::fromUtf8(text.data(), static_cast<int>(text.size()));
     QPainter p(dst);
     BeginText(p);
     if (m_bkMode == OPAQUE)
         p.fillRect(QRect(x, y, fm.horizontalAdvance(s), fm.height()),
                    QColor::fromRgb(ToArgb(m_bkColor)));
-    p.drawText(QPoint(x, y + fm.ascent()), s);
+    p.drawText(QPoint(x, y + cfont.GetCellAscent()), s);
     return TRUE;
 }
 
@@ -549,10 +550,11 @@ CSize CDC::GetTextExtent(const std::string& text) const {
 BOOL CDC::GetTextMetrics(TEXTMETRIC* tm) const {
     if (!tm)
         return FALSE;
-    const QFontMetrics fm(m_font ? m_font->GetQFont() : DefaultGuiFont().GetQFont());
+    const CFont& font = m_font ? *m_font : DefaultGuiFont();
+    const QFontMetrics fm(font.GetQFont());
     tm->tmHeight = fm.height();
-    tm->tmAscent = fm.ascent();
-    tm->tmDescent = fm.descent();
+    tm->tmAscent = font.GetCellAscent();
+    tm->tmDescent = fm.height() - tm->tmAscent;
     tm->tmExternalLeading = std::max(0, fm.leading());
     tm->tmAveCharWidth = fm.averageCharWidth();
     tm->tmMaxCharWidth = fm.maxWidth();

@@ -1,14 +1,22 @@
 #include "platform/ui/Dialog.h"
 
 #include "platform/ui/Dc.h"
+#include "platform/ui/DialogOwner.h"
 #include "platform/ui/WndWidget.h"
 
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+
+namespace {
+// Dialog units left between a captioned dialog's controls and its right and bottom edges.
+constexpr int kControlMargin = 4;
+} // namespace
 
 int MulDiv(int a, int b, int c) {
     if (c == 0)
@@ -66,25 +74,35 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent) {
     m_font.CreateFontIndirect(&lf);
     m_baseUnits = DialogBaseUnits(lf.lfFaceName, t->pointSize);
 
-    const int w = MulDiv(t->cx, m_baseUnits.cx, 4);
-    const int h = MulDiv(t->cy, m_baseUnits.cy, 8);
+    int cx = t->cx, cy = t->cy;
+    if (t->style & WS_CAPTION) {
+        // A captioned dialog shows every control whole: its client area reaches at least a
+        // margin past the lowest and the rightmost control (a control that ends on the
+        // template's edge would be cut by the frame once units are rounded to pixels).
+        for (size_t i = 0; i < t->itemCount; ++i) {
+            cx = std::max(cx, t->items[i].x + t->items[i].cx + kControlMargin);
+            cy = std::max(cy, t->items[i].y + t->items[i].cy + kControlMargin);
+        }
+    }
+    const int w = MulDiv(cx, m_baseUnits.cx, 4);
+    const int h = MulDiv(cy, m_baseUnits.cy, 8);
     int x = MulDiv(t->x, m_baseUnits.cx, 4);
     int y = MulDiv(t->y, m_baseUnits.cy, 8);
-    if (t->style & WS_CAPTION) {
-        // A dialog with a caption opens centred over its owner (or the screen).
-        QRect area;
-        if (parent && parent->GetSafeHwnd())
-            area = parent->GetSafeHwnd()->window()->frameGeometry();
-        else if (QScreen* s = QGuiApplication::primaryScreen())
-            area = s->availableGeometry();
-        x = area.x() + (area.width() - w) / 2;
-        y = area.y() + (area.height() - h) / 2;
-    } else if (parent && parent->GetSafeHwnd()) {
+    if (!(t->style & WS_CAPTION) && parent && parent->GetSafeHwnd()) {
         POINT o{0, 0};
         parent->ClientToScreen(&o);
         x += o.x, y += o.y;
     }
-    CreateWindowWidget(t->style & ~WS_CHILD, t->exStyle, CRect(x, y, x + w, y + h), parent);
+    QWidget* widget =
+        CreateWindowWidget(t->style & ~WS_CHILD, t->exStyle, CRect(x, y, x + w, y + h), parent);
+    if (t->style & WS_CAPTION) {
+        // Its size is the template's; it opens above the window it belongs to, centred over
+        // it and on screen.
+        widget->setFixedSize(w, h);
+        QWidget* owner = DialogOwnerWindow(parent ? parent->GetSafeHwnd() : nullptr);
+        PrepareOwnedDialog(widget, owner);
+        PlaceOverOwner(widget, owner);
+    }
     SetFont(&m_font, FALSE);
     SetWindowText(t->caption ? t->caption : "");
     if (OnCreate() == -1) {

@@ -6,6 +6,10 @@
 //   top), then OnInitDialog; the window is shown when the template has WS_VISIBLE.
 //   DoModal does the same, shows the window and runs a loop until EndDialog or the quit
 //   message, then destroys the window and returns EndDialog's value.
+// - A dialog with a caption has a fixed size: the template's, grown where needed so that
+//   every control lies 4 dialog units inside the right and bottom edges. It opens centred
+//   over the window it belongs to (its owner, else the active window), on screen, and stays
+//   above that window (see DialogOwner.h).
 // - Positions and sizes are dialog units converted with the dialog font's base units:
 //   x and widths by MulDiv(v, base x, 4), y and heights by MulDiv(v, base y, 8), rounding
 //   halves away from zero. "宋体" (a fixed-pitch face whose half-width glyphs are half its

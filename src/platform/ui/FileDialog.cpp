@@ -1,5 +1,6 @@
 #include "platform/ui/FileDialog.h"
 
+#include "platform/ui/DialogOwner.h"
 #include "platform/ui/Wnd.h"
 
 #include <QFile>
@@ -34,8 +35,9 @@ QStringList NameFilters(const std::string& filter) {
     return out;
 }
 
+// The window the dialog belongs to; the dialog opens centred over it and stays above it.
 QWidget* ParentWidget(CWnd* wnd) {
-    return wnd ? wnd->GetSafeHwnd() : nullptr;
+    return DialogOwnerWindow(wnd ? wnd->GetSafeHwnd() : nullptr);
 }
 
 } // namespace
@@ -50,6 +52,7 @@ int CFileDialog::DoModal() {
     m_paths.clear();
     QFileDialog dlg(ParentWidget(m_parent));
     dlg.setObjectName(QStringLiteral("CFileDialog"));
+    PrepareOwnedDialog(&dlg, dlg.parentWidget());
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
     dlg.setOption(QFileDialog::HideNameFilterDetails, true);
     dlg.setWindowTitle(Utf8(!m_title.empty() ? m_title : m_open ? "打开" : "另存为"));
@@ -78,6 +81,7 @@ int CFileDialog::DoModal() {
 std::string BrowseForFolder(CWnd* owner, const std::string& title) {
     QFileDialog dlg(ParentWidget(owner));
     dlg.setObjectName(QStringLiteral("BrowseForFolder"));
+    PrepareOwnedDialog(&dlg, dlg.parentWidget());
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
     dlg.setOption(QFileDialog::ShowDirsOnly, true);
     dlg.setFileMode(QFileDialog::Directory);

@@ -1,6 +1,8 @@
 // The common file dialogs and the folder picker.
 //
 // Contract kept:
+// - They open centred over the window they belong to (the parent's window, else the active
+//   one) and stay above it, also when a window of the program is always on top.
 // - They are modal over the program's windows and made of Qt's own widgets (never the
 //   desktop's native dialog), so they look the same everywhere and can be driven through
 //   their widget tree: a file dialog is a QFileDialog named "CFileDialog", the folder

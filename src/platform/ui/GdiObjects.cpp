@@ -3,7 +3,11 @@
 #include "platform/ui/Dc.h"
 #include "platform/ui/Resources.h"
 
+#include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <algorithm>
 #include <cmath>
 
@@ -186,7 +190,77 @@ BOOL CFont::CreateFontIndirect(const LOGFONT* lf) {
     }
     m_qfont = f;
     m_valid = true;
+    m_fitted = false;
     return TRUE;
+}
+
+namespace {
+
+bool IsSongFace(const std::string& face) {
+    return face == "宋体" || face == "SimSun" || face == "新宋体";
+}
+
+// The rows the lowest and the highest glyphs reach, relative to the top of the text cell
+// when drawn at the font's ascent: an underscore, descenders, a capital and CJK characters.
+// bottom < top when nothing was drawn.
+struct InkRows {
+    int top = 0, bottom = -1;
+};
+
+InkRows MeasureInk(const QFont& font) {
+    const QFontMetrics fm(font);
+    const QString probe = QStringLiteral("_gjpqyA\u56fd\u6b4c");
+    const int margin = fm.height() + 4;
+    QImage img(fm.horizontalAdvance(probe) + 8, fm.height() + 2 * margin, QImage::Format_RGB32);
+    img.fill(Qt::black);
+    {
+        QPainter p(&img);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(QPoint(4, margin + fm.ascent()), probe);
+    }
+    InkRows ink;
+    bool any = false;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if ((img.pixel(x, y) & 0xFFFFFF) != 0) {
+                ink.top = any ? ink.top : y - margin;
+                ink.bottom = y - margin;
+                any = true;
+                break;
+            }
+    return ink;
+}
+
+} // namespace
+
+// Text is drawn in cells of the font's height (the rows of a list are that high). The
+// substitute Song face reports a descent smaller than its smoothed glyphs reach, so an
+// underscore or a descender would fall below the cell and be cut. Its own pixel glyphs
+// (drawn without smoothing, as the Song face is on the original desktop) fit the cell at
+// the list's size; where they do not either, the baseline moves up as far as the tallest
+// glyph allows.
+void CFont::FitGlyphsToCell() const {
+    if (m_fitted || !QGuiApplication::instance())
+        return;
+    m_fitted = true;
+    const QFontMetrics fm(m_qfont);
+    const int height = fm.height();
+    auto fits = [height](const InkRows& i) { return i.bottom < height && i.top >= 0; };
+    InkRows ink = MeasureInk(m_qfont);
+    if (!fits(ink) && IsSongFace(m_lf.lfFaceName) &&
+        m_qfont.styleStrategy() != QFont::NoAntialias) {
+        QFont crisp = m_qfont;
+        crisp.setStyleStrategy(QFont::NoAntialias);
+        const InkRows crispInk = MeasureInk(crisp);
+        if (fits(crispInk) && QFontMetrics(crisp).height() == height) {
+            m_qfont = crisp;
+            ink = crispInk;
+        }
+    }
+    m_cellAscent = fm.ascent();
+    if (ink.bottom >= height)
+        m_cellAscent -= std::min(ink.bottom - height + 1, std::max(0, ink.top));
 }
 
 BOOL CFont::CreatePointFont(int pointSize10, const std::string& face) {

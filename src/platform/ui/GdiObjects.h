@@ -111,12 +111,26 @@ class CFont {
     int GetLogFont(LOGFONT* out) const;
     bool IsValid() const { return m_valid; }
     // The Qt font that draws this LOGFONT, with the face substitution applied.
-    const QFont& GetQFont() const { return m_qfont; }
+    const QFont& GetQFont() const {
+        FitGlyphsToCell();
+        return m_qfont;
+    }
+    // Where text drawn in a cell of the font's height puts its baseline, from the cell's
+    // top: the ascent, or less where the face's glyphs would otherwise reach below the cell
+    // (see FitGlyphsToCell). Every glyph of a line then fits in the cell.
+    int GetCellAscent() const {
+        FitGlyphsToCell();
+        return m_cellAscent;
+    }
 
   private:
     LOGFONT m_lf;
-    QFont m_qfont;
+    mutable QFont m_qfont;
     bool m_valid = false;
+    // Fitted on first use (it draws, so the application object must exist by then).
+    mutable int m_cellAscent = 0;
+    mutable bool m_fitted = false;
+    void FitGlyphsToCell() const;
 };
 
 // Pixel height of `point` points at 96 dots per inch, rounded as the desktop does.

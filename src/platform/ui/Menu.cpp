@@ -43,6 +43,7 @@ void Theme(QMenu* m) {
         QStringLiteral("QMenu::separator { height: 1px; background: #565b66; margin: 4px 10px; }"));
     QFont f = DefaultGuiFont().GetQFont();
     f.setPixelSize(13);
+    f.setStyleStrategy(QFont::PreferDefault); // smoothed, whatever the list's cells use
     m->setFont(f);
 }
 

@@ -2,7 +2,9 @@
 //
 // Contract kept: AfxMessageBox(text, MB_OK) shows `text` with one OK button, modal over
 // the program's windows, and returns IDOK when it is closed (Enter, Escape, the button or
-// the window's close box). The title is the program's name, "Melodeck".
+// the window's close box). The title is the program's name, "Melodeck", and the box is wide
+// enough for a window manager to show it whole. The box opens over the active window of the
+// program (else its first visible one) and stays above it (see DialogOwner.h).
 #pragma once
 
 #include "platform/ui/WinTypes.h"

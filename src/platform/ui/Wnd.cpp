@@ -95,11 +95,17 @@ QWidget* CWnd::CreateWindowWidget(DWORD style, DWORD exStyle, const RECT& rect, 
     QWidget* parentWidget = parent ? parent->GetSafeHwnd() : nullptr;
     QWidget* w = CreateWidget((style & WS_CHILD) ? parentWidget : nullptr);
     if (!(style & WS_CHILD)) {
-        // Top-level: borderless unless it has a caption; owned windows stay above their
-        // owner and go with it.
-        Qt::WindowFlags flags = (style & WS_CAPTION) ? Qt::Dialog : Qt::Window;
-        if (!(style & WS_CAPTION))
-            flags |= Qt::FramelessWindowHint;
+        // Top-level: borderless unless it has a caption. A captioned window has a title and,
+        // with a system menu, a close box; it is never maximised. A borderless window owned
+        // by another stays above its owner and has no taskbar entry of its own.
+        Qt::WindowFlags flags;
+        if (style & WS_CAPTION) {
+            flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+            if (style & WS_SYSMENU)
+                flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        } else {
+            flags = (parentWidget ? Qt::Tool : Qt::Window) | Qt::FramelessWindowHint;
+        }
         m_pOwner = parent;
         if (parentWidget)
             w->setParent(parentWidget, flags);
