@@ -234,12 +234,14 @@ TEST_F(WindowTest, ADialogOpensAboveAnAlwaysOnTopOwnerAndOnScreen) {
     ASSERT_TRUE(dlg.Create(IDD_FILEINFO, &owner));
     QWidget* w = dlg.GetSafeHwnd();
     EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
-    ASSERT_NE(w->windowHandle(), nullptr);
-    EXPECT_EQ(w->windowHandle()->transientParent(), owner.GetSafeHwnd()->windowHandle());
     // The owner sits in the screen's corner: the dialog, centred over it, is moved on screen.
     const QRect screen = w->screen()->availableGeometry();
     EXPECT_GE(w->x(), screen.left());
     EXPECT_GE(w->y(), screen.top());
+    // Its native window, made as showing it makes it, is transient for the owner's.
+    w->winId();
+    ASSERT_NE(w->windowHandle(), nullptr);
+    EXPECT_EQ(w->windowHandle()->transientParent(), owner.GetSafeHwnd()->windowHandle());
 
     // Without an always-on-top window the dialog is an ordinary one.
     owner.SetWindowPos(&CWnd::wndNoTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
