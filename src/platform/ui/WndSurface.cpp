@@ -4,6 +4,7 @@
 #include "platform/ui/WndWidget.h"
 
 #include <algorithm>
+#include <cmath>
 
 // The pixel surface of a window: what it shows, how it is asked to repaint, and the DCs
 // that draw on it.
@@ -33,22 +34,64 @@ int CWnd::ReleaseDC(CDC* dc) {
     return dc ? 1 : 0;
 }
 
+int SurfaceRatio(double qtRatio) {
+    // A fractional ratio draws at the next whole one and Qt scales the picture down: skin
+    // pixels land on the screen as they would from 1x, and text keeps the finer detail.
+    const int up = static_cast<int>(std::ceil(qtRatio - 0.01));
+    return std::clamp(up, 1, kMaxSurfaceRatio);
+}
+
+int CWnd::GetDeviceRatio() const {
+    const QWidget* w = m_hWnd.data();
+    return w ? SurfaceRatio(w->devicePixelRatioF()) : 1;
+}
+
+namespace {
+
+// Copies the logical area of `from` at logical `at` into all of `into` (logical origin 0, 0),
+// device pixel by device pixel, nearest neighbour between the two scales; pixels of `into`
+// over nothing of `from` are left alone.
+void CopyScaled(const QImage& from, QPoint at, QImage& into) {
+    const int kf = PixelScale(from), ki = PixelScale(into);
+    for (int y = 0; y < into.height(); ++y) {
+        const int ly = at.y() * ki + y; // in device pixels of `into`'s scale
+        if (ly < 0)
+            continue;
+        const int fy = ly * kf / ki;
+        if (fy >= from.height())
+            break;
+        auto* dst = reinterpret_cast<uint32_t*>(into.scanLine(y));
+        const auto* src = reinterpret_cast<const uint32_t*>(from.constScanLine(fy));
+        for (int x = 0; x < into.width(); ++x) {
+            const int lx = at.x() * ki + x;
+            if (lx < 0)
+                continue;
+            const int fx = lx * kf / ki;
+            if (fx >= from.width())
+                break;
+            dst[x] = src[fx];
+        }
+    }
+}
+
+} // namespace
+
 QImage* CWnd::Surface() {
     QWidget* w = m_hWnd.data();
     if (!w || !m_own)
         return nullptr;
-    const QSize size(std::max(1, w->width()), std::max(1, w->height()));
-    if (m_surface.size() == size)
+    // The surface holds the window's logical size at its screen's device pixel ratio; a
+    // window moved to a screen of another ratio gets a new surface and paints it whole.
+    const int ratio = GetDeviceRatio();
+    const QSize size = QSize(std::max(1, w->width()), std::max(1, w->height())) * ratio;
+    if (m_surface.size() == size && PixelScale(m_surface) == ratio)
         return &m_surface;
     QImage fresh(size, QImage::Format_RGB32);
+    fresh.setDevicePixelRatio(ratio);
     CopyUnder(fresh);
-    if (!m_surface.isNull()) {
-        // Keep the pixels the window already had.
-        const int cw = std::min(m_surface.width(), size.width());
-        for (int y = 0; y < std::min(m_surface.height(), size.height()); ++y)
-            std::copy_n(reinterpret_cast<const uint32_t*>(m_surface.constScanLine(y)), cw,
-                        reinterpret_cast<uint32_t*>(fresh.scanLine(y)));
-    }
+    // Keep the pixels the window already had.
+    if (!m_surface.isNull())
+        CopyScaled(m_surface, QPoint(0, 0), fresh);
     m_surface = fresh;
     m_needPaint = true;
     return &m_surface;
@@ -61,21 +104,8 @@ void CWnd::CopyUnder(QImage& into) const {
     into.fill(QColor(GetRValue(face), GetGValue(face), GetBValue(face)));
     CWnd* parent = (!w || w->isWindow()) ? nullptr : FromHandle(w->parentWidget());
     QImage* under = parent ? parent->Surface() : nullptr;
-    if (!under)
-        return;
-    const QPoint at = w->pos();
-    for (int y = 0; y < into.height(); ++y) {
-        const int py = at.y() + y;
-        if (py < 0 || py >= under->height())
-            continue;
-        auto* dst = reinterpret_cast<uint32_t*>(into.scanLine(y));
-        const auto* src = reinterpret_cast<const uint32_t*>(under->constScanLine(py));
-        for (int x = 0; x < into.width(); ++x) {
-            const int px = at.x() + x;
-            if (px >= 0 && px < under->width())
-                dst[x] = src[px];
-        }
-    }
+    if (under)
+        CopyScaled(*under, w->pos(), into);
 }
 
 void CWnd::RefreshFromParent() {
