@@ -300,6 +300,28 @@ BOOL CDC::BitBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, DWORD rop
     // Device pixel i of the rectangle takes the source's device pixel over the same logical
     // point (nearest neighbour): a skin pixel becomes an exact square, never a blend.
     const auto from = [kd, ks](int i) { return i * ks / kd; };
+    if (!dMono && !sMono) {
+        // Colour onto colour: the columns are mapped once, and with SRCCOPY a target row
+        // whose source row is the one before is a copy of the row drawn last.
+        std::vector<int> cols(static_cast<size_t>((i1 - i0) * kd));
+        for (size_t n = 0; n < cols.size(); ++n)
+            cols[n] = sx * ks + from(i0 * kd + static_cast<int>(n));
+        const uint32_t* lastSrc = nullptr;
+        const uint32_t* lastDst = nullptr;
+        for (int j = j0 * kd; j < j1 * kd; ++j) {
+            const auto* sRow =
+                reinterpret_cast<const uint32_t*>(s->constScanLine(sy * ks + from(j)));
+            auto* dRow = reinterpret_cast<uint32_t*>(dst->scanLine(y * kd + j)) + (x + i0) * kd;
+            if (rop == SRCCOPY && sRow == lastSrc) {
+                std::copy_n(lastDst, cols.size(), dRow);
+                continue;
+            }
+            for (size_t n = 0; n < cols.size(); ++n)
+                dRow[n] = 0xff000000u | (Apply(rop, dRow[n] & 0xFFFFFF, sRow[cols[n]]) & 0xFFFFFF);
+            lastSrc = sRow, lastDst = dRow;
+        }
+        return TRUE;
+    }
     const uint32_t srcBk = ToArgb(src->m_bkColor) & 0xFFFFFF;
     const uint32_t oneColour = ToArgb(m_bkColor) & 0xFFFFFF;
     const uint32_t zeroColour = ToArgb(m_textColor) & 0xFFFFFF;
@@ -344,6 +366,15 @@ int CDC::StretchDIBits(int xDst, int yDst, int wDst, int hDst, int xSrc, int ySr
     const size_t stride = ((static_cast<size_t>(dibW) * 3 + 3) / 4) * 4;
     const auto* base = static_cast<const uint8_t*>(bits);
     const bool dMono = dst->format() == QImage::Format_Mono;
+    // Stretched colour rows: the target columns inside both pictures and their source
+    // columns, found once; a row whose source row is the one before copies the row drawn last.
+    const int c0 = std::max(0, -xDst), c1 = std::min(wDst, dst->width() - xDst);
+    std::vector<int> cols;
+    if (!dMono && wDst != wSrc)
+        for (int i = std::max(0, c0); i < c1; ++i)
+            cols.push_back(xSrc + static_cast<int>(static_cast<int64_t>(i) * wSrc / wDst));
+    int lastMemRow = -1;
+    const uint32_t* lastOut = nullptr;
     for (int j = 0; j < hDst; ++j) {
         const int dy = yDst + j;
         if (dy < 0 || dy >= dst->height())
@@ -364,6 +395,22 @@ int CDC::StretchDIBits(int xDst, int yDst, int wDst, int hDst, int xSrc, int ySr
             const uint8_t* in = row + static_cast<size_t>(xSrc) * 3;
             for (int i = i0; i < i1; ++i)
                 out[i] = 0xff000000u | (in[3 * i + 2] << 16) | (in[3 * i + 1] << 8) | in[3 * i];
+            continue;
+        }
+        if (!dMono) {
+            auto* out = reinterpret_cast<uint32_t*>(dst->scanLine(dy)) + xDst + c0;
+            if (memRow == lastMemRow) {
+                std::copy_n(lastOut, cols.size(), out);
+                continue;
+            }
+            for (size_t n = 0; n < cols.size(); ++n) {
+                const int sx = cols[n];
+                if (sx < 0 || sx >= dibW)
+                    continue;
+                const uint8_t* p = row + static_cast<size_t>(sx) * 3;
+                out[n] = 0xff000000u | (p[2] << 16) | (p[1] << 8) | p[0];
+            }
+            lastMemRow = memRow, lastOut = out;
             continue;
         }
         for (int i = 0; i < wDst; ++i) {
