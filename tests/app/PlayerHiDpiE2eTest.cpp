@@ -17,6 +17,7 @@ constexpr const char* kConfig = "WndPosition:10,10\r\nTopMost:0\r\nPlayList:1\r\
 // Client points of the main window's controls.
 constexpr int kCloseX = 315 + 21, kCloseY = 3 + 8;
 constexpr int kListX = 335 + 8, kListY = 170 + 7;
+constexpr int kMenuX = 3 + 14, kMenuY = 3 + 8;
 // The text of the main window (logical pixels): the time, and the buttons, which draw their
 // captions over their images.
 const Rect kTime{8, 113, 90, 34};
@@ -34,7 +35,7 @@ const std::vector<Rect> kMainText = {kTime,
 const Rect kRows{1, 23, 360, 140};
 
 struct Outcome {
-    QImage main, list; // at the player's ratio
+    QImage main, list, menu; // at the player's ratio
     std::string config;
     bool listToggled = false;
     int exitCode = -1;
@@ -116,6 +117,14 @@ class HiDpiTest : public E2eSuite<> {
         X().MoveTo(1000, 760); // no control is hot
         r.main = Settled(main, 186 * ratio);
         r.list = Settled(playlist, (kRows.y + kRows.h) * ratio);
+        // The menu button at its logical point opens the main menu.
+        p.Click(kMenuX, kMenuY);
+        if (WaitUntil([&] { return Popups(X(), p.Pid()).size() == 1; }, 5000)) {
+            Sleep(300);
+            r.menu = X().Screenshot(Popups(X(), p.Pid()).front());
+        }
+        X().Xdotool("key Escape");
+        WaitUntil([&] { return Popups(X(), p.Pid()).empty(); }, 3000);
         // The list button at its logical point hides the playlist window.
         p.Click(kListX, kListY);
         r.listToggled = WaitUntil([&] { return !X().IsViewable(playlist); }, 5000);
@@ -141,6 +150,11 @@ TEST_F(HiDpiTest, AtRatioTwoTheSkinIsDoubledExactlyTheTextIsSharpAndClicksStayLo
     // Text: the 1x text doubled would have no mixed square at all; the real one has many.
     EXPECT_GT(MixedSquares(two.main, kTime), 20) << "the time text";
     EXPECT_GT(MixedSquares(two.list, kRows), 100) << "the rows' titles";
+    ASSERT_FALSE(one.menu.isNull()) << "the menu opened at 1";
+    ASSERT_FALSE(two.menu.isNull()) << "the menu opened at 2";
+    EXPECT_EQ(two.menu.size(), one.menu.size() * 2);
+    EXPECT_GT(MixedSquares(two.menu, {0, 0, two.menu.width() / 2, two.menu.height() / 2}), 100)
+        << "the menu's text";
 
     // Clicks at logical points hit the same controls; the same logical position is kept.
     EXPECT_TRUE(one.listToggled);

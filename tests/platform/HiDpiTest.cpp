@@ -2,12 +2,13 @@
 // drawn at the device resolution, and everything the program sees stays in logical pixels.
 // The ratio is Qt's, set before the application object exists, so this is a program of its
 // own.
+#include "GuiTest.h"
+
 #include "platform/ui/Dc.h"
 #include "platform/ui/Wnd.h"
 #include "res/ResourceIds.h"
 #include "skin/SkinMask.h"
 
-#include <QApplication>
 #include <QWidget>
 #include <functional>
 #include <gtest/gtest.h>
@@ -17,21 +18,9 @@ namespace {
 
 constexpr int kRatio = 2;
 
-QApplication& HiDpiApp() {
-    static QApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        qputenv("QT_SCALE_FACTOR", "2");
-        static int argc = 1;
-        static char name[] = "melodeck-test";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
-
 class HiDpiTest : public ::testing::Test {
   protected:
-    void SetUp() override { HiDpiApp(); }
+    void SetUp() override { testsupport::GuiApp("2"); }
 };
 
 // A top-level window whose paint handler runs `paint`.
@@ -52,8 +41,8 @@ QImage Shot(CWnd& w) {
     return w.GetSafeHwnd()->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-// `logical` of w x h logical pixels at `at` in `shot` is `picture` with each pixel a square of
-// kRatio x kRatio: the number of device pixels that differ.
+// The device pixels of `shot` at logical `at` that differ from `picture` with each of its
+// pixels a kRatio x kRatio square.
 int DiffFromDoubled(const QImage& shot, QPoint at, const QImage& picture) {
     int diff = 0;
     for (int y = 0; y < picture.height() * kRatio; ++y)
