@@ -263,10 +263,12 @@ bool Player::Start(const std::vector<std::string>& args) {
     m_main.clear();
     // Without a bus of its own, one that does not exist: never the developer's.
     const std::string bus = m_bus.empty() ? "unix:path=" + m_runtime + "/no-bus" : m_bus;
-    m_pid = Launch(argv,
-                   {"DISPLAY=" + m_display.Name(), "XDG_RUNTIME_DIR=" + m_runtime,
-                    "QT_QPA_PLATFORM", "HOME=" + m_folder, "DBUS_SESSION_BUS_ADDRESS=" + bus},
-                   m_folder, m_folder + "/stderr.log");
+    std::vector<std::string> env = {"DISPLAY=" + m_display.Name(), "XDG_RUNTIME_DIR=" + m_runtime,
+                                    "QT_QPA_PLATFORM", "HOME=" + m_folder,
+                                    "DBUS_SESSION_BUS_ADDRESS=" + bus};
+    if (m_scale != 1)
+        env.push_back("QT_SCALE_FACTOR=" + std::to_string(m_scale));
+    m_pid = Launch(argv, env, m_folder, m_folder + "/stderr.log");
     return m_pid > 0;
 }
 
@@ -275,7 +277,7 @@ std::string Player::WaitForMainWindow(int ms) {
         [&] {
             for (const std::string& id : m_display.WindowsOf(m_pid)) {
                 const Rect g = m_display.Geometry(id);
-                if (g.w == 362 && g.h == 186 &&
+                if (g.w == 362 * m_scale && g.h == 186 * m_scale &&
                     m_display.Run("xdotool getwindowname " + id) == "Melodeck\n") {
                     m_main = id;
                     return true;
@@ -290,7 +292,7 @@ std::string Player::WaitForMainWindow(int ms) {
 std::string Player::PlaylistWindow() const {
     for (const std::string& id : m_display.WindowsOf(m_pid, false)) {
         const Rect g = m_display.Geometry(id);
-        if (g.w == 362 && g.h == 362)
+        if (g.w == 362 * m_scale && g.h == 362 * m_scale)
             return id;
     }
     return std::string();
@@ -330,7 +332,7 @@ void Player::Key(const std::string& keys) {
 
 void Player::Click(int x, int y, int button) {
     const Rect g = m_display.Geometry(m_main);
-    m_display.MoveTo(g.x + x, g.y + y);
+    m_display.MoveTo(g.x + x * m_scale, g.y + y * m_scale);
     m_display.Xdotool("click " + std::to_string(button));
 }
 

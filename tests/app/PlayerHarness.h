@@ -110,6 +110,10 @@ class Player {
     }
     // Runs on the given session bus (by default on none).
     void UseSessionBus(const SessionBus& bus) { m_bus = bus.Address(); }
+    // Runs as on a screen of `ratio` device pixels per pixel (Qt's QT_SCALE_FACTOR): its
+    // windows are found by their size at that ratio, and Click takes logical points.
+    void UseScale(int ratio) { m_scale = ratio; }
+    int Scale() const { return m_scale; }
     // Starts `melodeck args...`; false when it could not be run.
     bool Start(const std::vector<std::string>& args = {});
     // Waits until the main window is mapped; its window id, or "" on time-out.
@@ -138,6 +142,7 @@ class Player {
     int m_status = -1;
     bool m_sharedRuntime = false;
     std::string m_bus;
+    int m_scale = 1;
 };
 
 void Sleep(int ms);

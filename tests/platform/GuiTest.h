@@ -12,9 +12,13 @@
 
 namespace testsupport {
 
-inline QApplication& GuiApp() {
-    static QApplication* app = [] {
+// `scaleFactor` (Qt's QT_SCALE_FACTOR, as "2") counts only on the first call: the
+// application object is made once per test program.
+inline QApplication& GuiApp(const char* scaleFactor = nullptr) {
+    static QApplication* app = [scaleFactor] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (scaleFactor)
+            qputenv("QT_SCALE_FACTOR", scaleFactor);
         static int argc = 1;
         static char name[] = "melodeck-test";
         static char* argv[] = {name, nullptr};

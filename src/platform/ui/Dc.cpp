@@ -42,7 +42,10 @@ inline uint32_t Apply(DWORD rop, uint32_t d, uint32_t s) {
     }
 }
 
+// Fills logical pixels [l, r) x [t, b): each one is a square of device pixels.
 void FillRect(QImage& dst, int l, int t, int r, int b, COLORREF c) {
+    const int k = PixelScale(dst);
+    l *= k, t *= k, r *= k, b *= k;
     l = std::max(0, l), t = std::max(0, t);
     r = std::min(dst.width(), r), b = std::min(dst.height(), b);
     const bool mono = dst.format() == QImage::Format_Mono;
@@ -172,6 +175,10 @@ void CDC::Touch(int x, int y, int w, int h) {
         m_touched |= QRect(x, y, w, h);
 }
 
+void CDC::TouchAll(const QImage& target) {
+    Touch(0, 0, target.width() / PixelScale(target), target.height() / PixelScale(target));
+}
+
 QImage* CDC::SurfaceOf(CWnd* wnd) const {
     return wnd ? wnd->Surface() : nullptr;
 }
@@ -264,11 +271,12 @@ BOOL CDC::BitBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, DWORD rop
         return FALSE;
     if (w <= 0 || h <= 0)
         return TRUE;
-    // Clip the rectangle against both images.
+    // Clip the rectangle against both images, in logical pixels.
+    const int kd = PixelScale(*dst), ks = PixelScale(*sImg);
     const int i0 = std::max({0, -x, -sx});
     const int j0 = std::max({0, -y, -sy});
-    const int i1 = std::min({w, dst->width() - x, sImg->width() - sx});
-    const int j1 = std::min({h, dst->height() - y, sImg->height() - sy});
+    const int i1 = std::min({w, dst->width() / kd - x, sImg->width() / ks - sx});
+    const int j1 = std::min({h, dst->height() / kd - y, sImg->height() / ks - sy});
     if (i0 >= i1 || j0 >= j1)
         return TRUE;
     // Blitting a DC onto itself: read from a copy so overlapping rectangles work.
@@ -280,23 +288,50 @@ BOOL CDC::BitBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, DWORD rop
     }
     const bool dMono = dst->format() == QImage::Format_Mono;
     const bool sMono = s->format() == QImage::Format_Mono;
-    if (!dMono && !sMono && rop == SRCCOPY) {
+    if (!dMono && !sMono && rop == SRCCOPY && kd == ks) {
         // The common case (backgrounds, off-screen pictures): whole rows.
-        for (int j = j0; j < j1; ++j)
-            std::copy_n(reinterpret_cast<const uint32_t*>(s->constScanLine(sy + j)) + sx + i0,
-                        i1 - i0, reinterpret_cast<uint32_t*>(dst->scanLine(y + j)) + x + i0);
+        for (int j = j0 * kd; j < j1 * kd; ++j)
+            std::copy_n(reinterpret_cast<const uint32_t*>(s->constScanLine(sy * ks + j)) +
+                            (sx + i0) * ks,
+                        (i1 - i0) * kd,
+                        reinterpret_cast<uint32_t*>(dst->scanLine(y * kd + j)) + (x + i0) * kd);
+        return TRUE;
+    }
+    // Device pixel i of the rectangle takes the source's device pixel over the same logical
+    // point (nearest neighbour): a skin pixel becomes an exact square, never a blend.
+    const auto from = [kd, ks](int i) { return i * ks / kd; };
+    if (!dMono && !sMono) {
+        // Colour onto colour: the columns are mapped once, and with SRCCOPY a target row
+        // whose source row is the one before is a copy of the row drawn last.
+        std::vector<int> cols(static_cast<size_t>((i1 - i0) * kd));
+        for (size_t n = 0; n < cols.size(); ++n)
+            cols[n] = sx * ks + from(i0 * kd + static_cast<int>(n));
+        const uint32_t* lastSrc = nullptr;
+        const uint32_t* lastDst = nullptr;
+        for (int j = j0 * kd; j < j1 * kd; ++j) {
+            const auto* sRow =
+                reinterpret_cast<const uint32_t*>(s->constScanLine(sy * ks + from(j)));
+            auto* dRow = reinterpret_cast<uint32_t*>(dst->scanLine(y * kd + j)) + (x + i0) * kd;
+            if (rop == SRCCOPY && sRow == lastSrc) {
+                std::copy_n(lastDst, cols.size(), dRow);
+                continue;
+            }
+            for (size_t n = 0; n < cols.size(); ++n)
+                dRow[n] = 0xff000000u | (Apply(rop, dRow[n] & 0xFFFFFF, sRow[cols[n]]) & 0xFFFFFF);
+            lastSrc = sRow, lastDst = dRow;
+        }
         return TRUE;
     }
     const uint32_t srcBk = ToArgb(src->m_bkColor) & 0xFFFFFF;
     const uint32_t oneColour = ToArgb(m_bkColor) & 0xFFFFFF;
     const uint32_t zeroColour = ToArgb(m_textColor) & 0xFFFFFF;
-    for (int j = j0; j < j1; ++j) {
-        const int dy = y + j, syy = sy + j;
+    for (int j = j0 * kd; j < j1 * kd; ++j) {
+        const int dy = y * kd + j, syy = sy * ks + from(j);
         const auto* sRow =
             sMono ? nullptr : reinterpret_cast<const uint32_t*>(s->constScanLine(syy));
         auto* dRow = dMono ? nullptr : reinterpret_cast<uint32_t*>(dst->scanLine(dy));
-        for (int i = i0; i < i1; ++i) {
-            const int dx = x + i, sxx = sx + i;
+        for (int i = i0 * kd; i < i1 * kd; ++i) {
+            const int dx = x * kd + i, sxx = sx * ks + from(i);
             if (dMono) {
                 const uint32_t sb =
                     sMono ? MonoBit(*s, sxx, syy) : ((sRow[sxx] & 0xFFFFFF) == srcBk);
@@ -322,12 +357,24 @@ int CDC::StretchDIBits(int xDst, int yDst, int wDst, int hDst, int xSrc, int ySr
     if (bh.biSize < 40 || bh.biBitCount != 24 || bh.biCompression != BI_RGB || bh.biWidth <= 0 ||
         bh.biHeight == 0 || wDst <= 0 || hDst <= 0 || wSrc <= 0 || hSrc <= 0)
         return 0;
+    // The target rectangle in device pixels; the DIB is sampled by nearest neighbour.
+    const int kd = PixelScale(*dst);
+    xDst *= kd, yDst *= kd, wDst *= kd, hDst *= kd;
     const int dibW = bh.biWidth;
     const bool bottomUp = bh.biHeight > 0;
     const int dibH = bottomUp ? bh.biHeight : -bh.biHeight;
     const size_t stride = ((static_cast<size_t>(dibW) * 3 + 3) / 4) * 4;
     const auto* base = static_cast<const uint8_t*>(bits);
     const bool dMono = dst->format() == QImage::Format_Mono;
+    // Stretched colour rows: the target columns inside both pictures and their source
+    // columns, found once; a row whose source row is the one before copies the row drawn last.
+    const int c0 = std::max(0, -xDst), c1 = std::min(wDst, dst->width() - xDst);
+    std::vector<int> cols;
+    if (!dMono && wDst != wSrc)
+        for (int i = std::max(0, c0); i < c1; ++i)
+            cols.push_back(xSrc + static_cast<int>(static_cast<int64_t>(i) * wSrc / wDst));
+    int lastMemRow = -1;
+    const uint32_t* lastOut = nullptr;
     for (int j = 0; j < hDst; ++j) {
         const int dy = yDst + j;
         if (dy < 0 || dy >= dst->height())
@@ -348,6 +395,22 @@ int CDC::StretchDIBits(int xDst, int yDst, int wDst, int hDst, int xSrc, int ySr
             const uint8_t* in = row + static_cast<size_t>(xSrc) * 3;
             for (int i = i0; i < i1; ++i)
                 out[i] = 0xff000000u | (in[3 * i + 2] << 16) | (in[3 * i + 1] << 8) | in[3 * i];
+            continue;
+        }
+        if (!dMono) {
+            auto* out = reinterpret_cast<uint32_t*>(dst->scanLine(dy)) + xDst + c0;
+            if (memRow == lastMemRow) {
+                std::copy_n(lastOut, cols.size(), out);
+                continue;
+            }
+            for (size_t n = 0; n < cols.size(); ++n) {
+                const int sx = cols[n];
+                if (sx < 0 || sx >= dibW)
+                    continue;
+                const uint8_t* p = row + static_cast<size_t>(sx) * 3;
+                out[n] = 0xff000000u | (p[2] << 16) | (p[1] << 8) | p[0];
+            }
+            lastMemRow = memRow, lastOut = out;
             continue;
         }
         for (int i = 0; i < wDst; ++i) {
@@ -386,13 +449,17 @@ void CDC::DrawFocusRect(const RECT* rc) {
         return;
     Touch(rc->left, rc->top, rc->right - rc->left, rc->bottom - rc->top);
     const bool mono = dst->format() == QImage::Format_Mono;
+    const int k = PixelScale(*dst);
     auto invert = [&](int x, int y) {
-        if (x < 0 || y < 0 || x >= dst->width() || y >= dst->height() || ((x + y) & 1))
+        if (x < 0 || y < 0 || x >= dst->width() / k || y >= dst->height() / k || ((x + y) & 1))
             return;
-        if (mono)
-            SetMonoBit(*dst, x, y, !MonoBit(*dst, x, y));
-        else
-            reinterpret_cast<uint32_t*>(dst->scanLine(y))[x] ^= 0x00FFFFFFu;
+        for (int v = y * k; v < (y + 1) * k; ++v)
+            for (int u = x * k; u < (x + 1) * k; ++u) {
+                if (mono)
+                    SetMonoBit(*dst, u, v, !MonoBit(*dst, u, v));
+                else
+                    reinterpret_cast<uint32_t*>(dst->scanLine(v))[u] ^= 0x00FFFFFFu;
+            }
     };
     const int l = rc->left, t = rc->top, r = rc->right - 1, b = rc->bottom - 1;
     for (int x = l; x <= r; ++x) {
@@ -409,8 +476,10 @@ void CDC::DrawFocusRect(const RECT* rc) {
 
 COLORREF CDC::GetPixel(int x, int y) const {
     QImage* t = Target();
-    if (!t || x < 0 || y < 0 || x >= t->width() || y >= t->height())
+    const int k = t ? PixelScale(*t) : 1;
+    if (!t || x < 0 || y < 0 || x >= t->width() / k || y >= t->height() / k)
         return CLR_INVALID;
+    x *= k, y *= k;
     if (t->format() == QImage::Format_Mono)
         return MonoBit(*t, x, y) ? RGB(255, 255, 255) : RGB(0, 0, 0);
     return ToColorRef(reinterpret_cast<const uint32_t*>(t->constScanLine(y))[x]);
@@ -418,13 +487,11 @@ COLORREF CDC::GetPixel(int x, int y) const {
 
 COLORREF CDC::SetPixel(int x, int y, COLORREF c) {
     QImage* t = Target();
-    if (!t || x < 0 || y < 0 || x >= t->width() || y >= t->height())
+    const int k = t ? PixelScale(*t) : 1;
+    if (!t || x < 0 || y < 0 || x >= t->width() / k || y >= t->height() / k)
         return CLR_INVALID;
     Touch(x, y, 1, 1);
-    if (t->format() == QImage::Format_Mono)
-        SetMonoBit(*t, x, y, ColourToBit(c));
-    else
-        reinterpret_cast<uint32_t*>(t->scanLine(y))[x] = ToArgb(c);
+    FillRect(*t, x, y, x + 1, y + 1, c);
     return GetPixel(x, y);
 }
 
@@ -440,7 +507,7 @@ BOOL CDC::LineTo(int x, int y) {
     QImage* dst = Target();
     if (!dst || !m_pen || m_pen->m_style == PS_NULL)
         return TRUE;
-    Touch(0, 0, dst->width(), dst->height());
+    TouchAll(*dst);
     // Bresenham from the current position, leaving out the end point.
     int x0 = from.x, y0 = from.y;
     const int dx = std::abs(x - x0), sx = x0 < x ? 1 : -1;
@@ -497,7 +564,7 @@ int CDC::DrawText(const std::string& text, RECT* rc, UINT format) {
     QImage* dst = Target();
     if (!dst || dst->format() == QImage::Format_Mono)
         return total;
-    Touch(0, 0, dst->width(), dst->height());
+    TouchAll(*dst);
     int y = rc->top;
     if (format & DT_SINGLELINE) {
         if (format & DT_VCENTER)
@@ -528,7 +595,7 @@ BOOL CDC::TextOut(int x, int y, const std::string& text) {
     QImage* dst = Target();
     if (!dst || dst->format() == QImage::Format_Mono)
         return FALSE;
-    Touch(0, 0, dst->width(), dst->height());
+    TouchAll(*dst);
     const CFont& cfont = m_font ? *m_font : DefaultGuiFont();
     const QFontMetrics fm(cfont.GetQFont());
     const QString s = QString::fromUtf8(text.data(), static_cast<int>(text.size()));

@@ -26,6 +26,11 @@
 // - DrawFocusRect inverts a dotted frame, so drawing it twice restores the pixels.
 // - LineTo draws with the current pen from the current position up to, not including, the
 //   end point, which becomes the current position.
+// - Coordinates are logical pixels. A window's pixels and the bitmaps made compatible with
+//   them are held at the window's device pixel ratio (PixelScale): blits, fills, lines and
+//   DIBs cover each logical pixel with a square of device pixels, copied by nearest
+//   neighbour between bitmaps of different scales, while text is drawn at the device
+//   resolution. GetPixel reads a logical pixel's top-left device pixel.
 // - DrawText understands DT_SINGLELINE, DT_VCENTER, DT_BOTTOM, DT_CENTER, DT_RIGHT,
 //   DT_WORDBREAK, DT_WORD_ELLIPSIS / DT_END_ELLIPSIS ("..." at the end of a cut line),
 //   DT_CALCRECT (the rectangle becomes the text's bounding box at the same top-left
@@ -142,6 +147,7 @@ class CDC {
   private:
     QImage* SurfaceOf(CWnd* wnd) const;
     void Touch(int x, int y, int w, int h);
+    void TouchAll(const QImage& target);
     void BeginText(QPainter& p) const;
 
     HBITMAP m_hBitmap = nullptr; // selected bitmap (memory DCs)

@@ -61,11 +61,11 @@ int GetObject(HBITMAP h, int size, BITMAP* out) {
     if (!h || !out || size < static_cast<int>(sizeof(BITMAP)))
         return 0;
     out->bmType = 0;
-    out->bmWidth = h->image.width();
-    out->bmHeight = h->image.height();
+    out->bmWidth = h->image.width() / PixelScale(h->image);
+    out->bmHeight = h->image.height() / PixelScale(h->image);
     out->bmPlanes = 1;
     out->bmBitsPixel = static_cast<WORD>(h->bitsPixel);
-    out->bmWidthBytes = ((h->image.width() * h->bitsPixel + 15) / 16) * 2;
+    out->bmWidthBytes = ((out->bmWidth * h->bitsPixel + 15) / 16) * 2;
     out->bmBits = nullptr;
     return sizeof(BITMAP);
 }
@@ -92,9 +92,13 @@ BOOL CBitmap::CreateBitmap(int w, int h, UINT planes, UINT bitsPixel, const void
 BOOL CBitmap::CreateCompatibleBitmap(CDC* dc, int w, int h) {
     DeleteObject();
     bool mono = dc && dc->IsMonochrome();
-    m_hObject = ::CreateBitmap(w, h, 1, mono ? 1 : 32);
-    if (m_hObject && !mono)
+    const QImage* target = dc ? dc->Target() : nullptr;
+    const int scale = (!mono && target) ? PixelScale(*target) : 1;
+    m_hObject = ::CreateBitmap(w * scale, h * scale, 1, mono ? 1 : 32);
+    if (m_hObject && !mono) {
         m_hObject->bitsPixel = 32;
+        m_hObject->image.setDevicePixelRatio(scale);
+    }
     return m_hObject != nullptr;
 }
 

@@ -18,17 +18,26 @@
 
 #include <QFont>
 #include <QImage>
+#include <algorithm>
 #include <string>
 
 class CDC;
 
 // ---- bitmaps -------------------------------------------------------------------------------
+// Pixels are device pixels: an image whose device pixel ratio is r holds r x r pixels for
+// each pixel the program draws at (see PixelScale); sizes reported to the program are the
+// logical ones.
 struct GdiBitmap {
     QImage image;       // Format_RGB32 (colour) or Format_Mono (monochrome)
     int bitsPixel = 24; // depth as created or loaded
     CDC* selectedIn = nullptr;
 };
 using HBITMAP = GdiBitmap*;
+
+// Device pixels per logical pixel of a bitmap or window surface: 1, 2 or 3.
+inline int PixelScale(const QImage& image) {
+    return std::max(1, static_cast<int>(image.devicePixelRatio() + 0.5));
+}
 
 struct BITMAP {
     LONG bmType = 0;
@@ -61,7 +70,8 @@ class CBitmap {
     BOOL LoadBitmap(UINT id);
     BOOL CreateBitmap(int w, int h, UINT planes, UINT bitsPixel, const void* bits = nullptr);
     // Colour when `dc` draws on colour pixels (a window or a colour bitmap), monochrome when
-    // `dc` is a memory DC still holding its initial 1 x 1 monochrome bitmap.
+    // `dc` is a memory DC still holding its initial 1 x 1 monochrome bitmap. A colour
+    // bitmap has the pixel scale of what `dc` draws on, so text drawn into it stays sharp.
     BOOL CreateCompatibleBitmap(CDC* dc, int w, int h);
     BOOL Attach(HBITMAP h);
     HBITMAP Detach();

@@ -27,12 +27,20 @@
 //                StretchDIBits of a 24-bit DIB, FillSolidRect, DrawFocusRect, Get/SetPixel,
 //                MoveTo/LineTo, text and background colours and mode, DrawText with DT_
 //                flags. CPaintDC for OnPaint, CClientDC (or GetDC/ReleaseDC) elsewhere.
+//                Coordinates are logical; windows and their compatible bitmaps hold
+//                device pixels (1, 2 or 3 per logical pixel): pictures are scaled by
+//                nearest neighbour, text is drawn at the device resolution.
 //   Wnd.h        CWnd: create, destroy, show, move, rectangles, coordinates, focus, capture,
 //                timers (SetTimer/KillTimer, 15 ms minimum), SendMessage/PostMessage, the
 //                message map (MapCommand / MapMessage), the On* handlers that input and
 //                painting arrive as, SetWindowAlpha, always on top, dragging by the
 //                background (post WM_NCLBUTTONDOWN with HTCAPTION), dropped files
 //                (WM_DROPFILES + DragQueryFile), PumpWaitingMessages, PostQuitMessage.
+//                Its code is split by concern: Wnd.cpp (lifetime and identity),
+//                WndPlacement.cpp (geometry, stacking, opacity), WndSurface.cpp (the pixel
+//                surface at the screen's device pixel ratio, painting), WndMessages.cpp
+//                (timers, message map, posted messages, quit), WndInput.cpp (focus,
+//                capture, default input handlers, drops, key and pointer state).
 //   Controls.h   CStatic, CButton (owner-drawn through DrawItem with BS_OWNERDRAW), CEdit
 //                (with an input filter that refuses edits, e.g. a byte limit).
 //   ScrollBar.h  CScrollBar, the desktop's own scroll bar control (WM_VSCROLL to the parent).

@@ -156,8 +156,12 @@ class CWnd {
     void UpdateWindow();
     CDC* GetDC();
     int ReleaseDC(CDC* dc);
-    // The window's pixels (created on first use); null without a widget.
+    // The window's pixels (created on first use); null without a widget. They are device
+    // pixels: GetDeviceRatio() of them, squared, for each pixel the window draws at.
     QImage* Surface();
+    // Device pixels per logical pixel of the window's surface: its screen's ratio as a
+    // whole number (SurfaceRatio). Everything else about the window stays logical.
+    int GetDeviceRatio() const;
     // Called by DCs outside the paint handler: shows the rectangle they drew.
     void SurfaceDrawn(const QRect& rect);
     // Puts the parent's current pixels under the window back into its surface (for
@@ -286,6 +290,11 @@ class CWnd {
     std::map<UINT, std::function<void()>> m_commandMap;
     std::map<UINT, std::function<LRESULT(WPARAM, LPARAM)>> m_messageMap;
 };
+
+// The surface ratio for the ratio Qt reports: 1, 2 or 3, a fractional ratio rounded up
+// (Qt scales the picture down to the screen).
+constexpr int kMaxSurfaceRatio = 3;
+int SurfaceRatio(double qtRatio);
 
 // Makes `wnd` a layered window with opacity alpha (0 transparent .. 255 opaque). Without a
 // compositor the window stays opaque.

@@ -138,6 +138,10 @@ bool WndWidget::event(QEvent* e) {
     if (m_owner && (type == QEvent::WindowActivate || type == QEvent::WindowDeactivate))
         m_owner->OnActivate(type == QEvent::WindowActivate ? WA_ACTIVE : WA_INACTIVE, nullptr,
                             window()->isMinimized());
+    // On a screen of another device pixel ratio the whole window is painted again, into a
+    // surface at the new ratio.
+    if (m_owner && type == QEvent::ScreenChangeInternal)
+        m_owner->Invalidate();
     bool r = QWidget::event(e);
     --s_depth;
     return r;
@@ -150,9 +154,12 @@ void WndWidget::paintEvent(QPaintEvent* e) {
     if (QImage* s = m_owner->Surface()) {
         // Only the part asked for goes to the screen: a window that changed a few pixels
         // does not upload all of them again.
+        // The surface is at the device ratio: each logical rectangle maps onto device pixels
+        // one to one (or is scaled down by Qt for a fractional screen ratio).
         QPainter p(this);
+        const int k = PixelScale(*s);
         for (const QRect& r : e->region())
-            p.drawImage(r.topLeft(), *s, r);
+            p.drawImage(QRectF(r), *s, QRectF(r.x() * k, r.y() * k, r.width() * k, r.height() * k));
     }
 }
 

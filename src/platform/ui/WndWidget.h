@@ -9,6 +9,10 @@
 #include <QObject>
 #include <QPoint>
 #include <QWidget>
+#include <unordered_map>
+
+// Every widget that stands for a window, with its window object.
+std::unordered_map<QWidget*, CWnd*>& WndRegistry();
 
 // Qt key code -> virtual key (0 when the key has none).
 UINT QtKeyToVk(int qtKey);
