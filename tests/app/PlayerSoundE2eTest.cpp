@@ -264,7 +264,10 @@ TEST_F(SoundTest, TheNextTrackFollowsTheEndOfTheLastWithoutAGap) {
                 (seen.empty() || seen.back() != tone))
                 seen.push_back(tone);
         }
-        ASSERT_EQ(seen, (std::vector<int>{c.firstTone, c.secondTone}));
+        // The list may have come round to its first track again by the end.
+        ASSERT_GE(seen.size(), 2u);
+        EXPECT_EQ(seen[0], c.firstTone);
+        EXPECT_EQ(seen[1], c.secondTone);
         EXPECT_LT(LongestSilenceWithin(left), kRate * 150 / 1000);
     }
 }

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# The longest stall of the player's window thread while it changes tracks, stops, exits and
+# adds many files: the real program on a private Xvfb display, a private PulseAudio null sink
+# and a private session bus, asked for a media-control property every 5 ms (stall_probe)
+# while each action happens.
+#   bench/stall.sh [BUILD_DIR] [MELODECK]     (MELODECK: another build's program to compare)
+# Prints per case the longest answer time in ms (an idle player answers in well under 1 ms).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo=$PWD
+build=${1:-build}
+case "$build" in /*) ;; *) build="$repo/$build" ;; esac
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] || [ -z "${STALL_BUS:-}" ]; then
+  exec env STALL_BUS=1 dbus-run-session -- "$0" "$@"
+fi
+cmake --build "$build" --target melodeck stall_probe >/dev/null
+player=${2:-$build/src/app/melodeck}
+probe=$build/bench/stall_probe
+[ -x "$probe" ] || probe=$(find "$build" -name stall_probe -type f -perm -u+x | head -1)
+
+tmp=$(mktemp -d)
+xvfb= pid=
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  "$repo/tests/support/pulse-rig.sh" stop "$tmp/rig" 2>/dev/null || true
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+n=$(( ($$ % 300) + 700 ))
+while [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+xvfb=$!
+export DISPLAY=":$n"
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+mkdir -p "$tmp/rig" "$tmp/home" "$tmp/run" "$tmp/cwd" "$tmp/many"
+chmod 700 "$tmp/run"
+eval "$(RIG_OWNER_PID=$$ "$repo/tests/support/pulse-rig.sh" start "$tmp/rig")"
+export PULSE_SERVER PULSE_SINK HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/run"
+unset QT_QPA_PLATFORM
+
+# Two 20 s MP3s, a 20 s WAV, a MIDI file, and a folder of 2,000 short MP3s.
+sox -n -r 44100 -c 2 -b 16 "$tmp/a.wav" synth 20 sine 440 gain -12
+sox -n -r 44100 -c 2 -b 16 "$tmp/b.wav" synth 20 sine 660 gain -12
+lame --quiet -b 128 "$tmp/a.wav" "$tmp/a.mp3"
+lame --quiet -b 128 "$tmp/b.wav" "$tmp/b.mp3"
+cp "$repo/tests/fixtures/media/piano-scale-velocity100-4s.mid" "$tmp/c.mid"
+sox -n -r 44100 -c 2 -b 16 "$tmp/short.wav" synth 0.5 sine 880
+lame --quiet -b 128 "$tmp/short.wav" "$tmp/short.mp3"
+for i in $(seq -w 1 2000); do cp "$tmp/short.mp3" "$tmp/many/$i.mp3"; done
+
+mpris() { gdbus call --session --dest org.mpris.MediaPlayer2.melodeck \
+  --object-path /org/mpris/MediaPlayer2 --method "$1" >/dev/null 2>&1 || true; }
+start() { # start FILE...: a fresh player playing the first file, its service up
+  (cd "$tmp/cwd" && exec "$player" "$@") >/dev/null 2>&1 &
+  pid=$!
+  for _ in $(seq 200); do
+    gdbus introspect --session --dest org.mpris.MediaPlayer2.melodeck \
+      --object-path /org/mpris/MediaPlayer2 >/dev/null 2>&1 && break
+    sleep 0.05
+  done
+  sleep 1.5
+}
+finish() { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; pid=; sleep 0.3; }
+# probe_during SECONDS ACTION...: the longest answer while ACTION runs 0.3 s into the probe
+probe_during() {
+  local secs=$1; shift
+  "$probe" "$secs" >"$tmp/probe.out" &
+  local p=$!
+  sleep 0.3
+  "$@"
+  wait "$p"
+  awk '{print $1}' "$tmp/probe.out"
+}
+next_twice() { mpris org.mpris.MediaPlayer2.Player.Next; sleep 1.5; mpris org.mpris.MediaPlayer2.Player.Next; }
+
+printf '%-28s %s\n' case "longest stall (ms)"
+start "$tmp/a.mp3" "$tmp/b.mp3"
+printf '%-28s %s\n' "next mp3 -> mp3 (x2)" "$(probe_during 4 next_twice)"
+finish
+start "$tmp/a.wav" "$tmp/c.mid"
+printf '%-28s %s\n' "next wav -> midi -> wav" "$(probe_during 4 next_twice)"
+finish
+start "$tmp/a.mp3"
+printf '%-28s %s\n' "stop" "$(probe_during 2 mpris org.mpris.MediaPlayer2.Player.Stop)"
+finish
+start "$tmp/a.mp3"
+printf '%-28s %s\n' "add a folder of 2000 files" \
+  "$(probe_during 6 "$player" "$tmp"/many/*.mp3)"
+finish
+start "$tmp/a.mp3"
+printf '%-28s %s\n' "exit while playing" "$(probe_during 2 mpris org.mpris.MediaPlayer2.Quit)"
+finish
