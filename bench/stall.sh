@@ -52,7 +52,7 @@ for i in $(seq -w 1 2000); do cp "$tmp/short.mp3" "$tmp/many/$i.mp3"; done
 mpris() { gdbus call --session --dest org.mpris.MediaPlayer2.melodeck \
   --object-path /org/mpris/MediaPlayer2 --method "$1" >/dev/null 2>&1 || true; }
 start() { # start FILE...: a fresh player playing the first file, its service up
-  (cd "$tmp/cwd" && exec "$player" "$@") >/dev/null 2>&1 &
+  (cd "$tmp/cwd" && exec "$player" "$@") >/dev/null 2>>"${STALL_LOG:-/dev/null}" &
   pid=$!
   for _ in $(seq 200); do
     gdbus introspect --session --dest org.mpris.MediaPlayer2.melodeck \

@@ -4,9 +4,9 @@
 // One engine slot (CPlaybackEngine): the MP3 engine for ".mp3" paths, the media framework for
 // every other. The window never waits for an engine: a replaced engine is silenced at once
 // and torn down on the reaper's thread, and a framework track's graph is built on a thread of
-// its own (the track is current at once, the sound follows). A track ends when its engine
-// says so, posted from the engine's thread (the MP3 engine's last block played or its
-// device failed, the framework's end of stream or error), and the next one starts then; the
+// its own, as is an MP3 track's opening (the track is current at once, the sound follows). A track
+// ends when its engine says so, posted from the engine's thread (the MP3 engine's last block played
+// or its device failed, the framework's end of stream or error), and the next one starts then; the
 // one-second poll keeps the time text and the seek slider and catches an end it missed.
 // Every event carries the generation of the engine that sent it: one from an engine already
 // replaced is ignored. A track that did not start is passed over at the next poll like one
@@ -149,18 +149,15 @@ CPlaybackEngine::EventFn CPlayerDlg::EngineEvents() {
 void CPlayerDlg::StartPlayback() {
     DestroyEngines();
     if (transport::IsMp3Path(g_strCurrentFile)) {
-        m_pEngine = std::make_unique<CMp3Engine>(g_strCurrentFile.c_str(), EngineEvents());
+        m_pEngine = std::make_unique<CMp3Engine>(g_strCurrentFile, m_nVolume, EngineEvents());
         m_engineKind = kMp3Engine;
-        m_spectrum.SetDecoder(m_pEngine->SpectrumSource());
     } else {
         m_pEngine = std::make_unique<CMediaEngine>(g_strCurrentFile, m_nVolume, EngineEvents());
         m_engineKind = kMediaEngine;
     }
     ApplyVolume();
-    // A start still under way counts once its result is posted.
-    m_bStartPending = m_pEngine->Starting();
-    if (!m_bStartPending)
-        m_failedStarts.Started(!m_pEngine->Failed());
+    // The start runs on the engine's thread; it counts once its result is posted.
+    m_bStartPending = true;
 }
 
 LRESULT CPlayerDlg::OnEngineEvent(WPARAM generation, LPARAM event) {
@@ -172,6 +169,8 @@ LRESULT CPlayerDlg::OnEngineEvent(WPARAM generation, LPARAM event) {
         if (m_bStartPending) {
             m_bStartPending = false;
             m_failedStarts.Started(!m_pEngine->Failed());
+            // The bars follow the decoder once there is one.
+            m_spectrum.SetDecoder(m_pEngine->SpectrumSource());
         }
         break;
     case CPlaybackEngine::Event::kEnded:

@@ -243,6 +243,7 @@ TEST_F(PlayerDlgTest, FailedStartsArePassedOverAndAsManyAsRowsStop) {
     Box().AddTrack(m_dir / "missing.mp3");
     m_dlg->OnPlay();
     EXPECT_TRUE(m_dlg->IsPlaying());
+    Settle();
     EXPECT_EQ(m_dlg->GetFailedStarts(), 1);
     Poll();
     EXPECT_EQ(g_nCurrentIndex, 1);
@@ -250,6 +251,7 @@ TEST_F(PlayerDlgTest, FailedStartsArePassedOverAndAsManyAsRowsStop) {
     Poll();
     EXPECT_EQ(g_nCurrentIndex, 2);
     EXPECT_TRUE(m_dlg->IsPlaying());
+    Settle();
     EXPECT_EQ(m_dlg->GetFailedStarts(), 3);
     Poll();
     EXPECT_FALSE(m_dlg->IsPlaying());
