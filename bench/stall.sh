@@ -4,7 +4,7 @@
 # and a private session bus, asked for a media-control property every 5 ms (stall_probe)
 # while each action happens.
 #   bench/stall.sh [BUILD_DIR] [MELODECK]     (MELODECK: another build's program to compare)
-# Prints per case the longest answer time in ms (an idle player answers in well under 1 ms).
+# Prints per case the longest answer time in ms of each run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
@@ -74,20 +74,28 @@ probe_during() {
 }
 next_twice() { mpris org.mpris.MediaPlayer2.Player.Next; sleep 1.5; mpris org.mpris.MediaPlayer2.Player.Next; }
 
-printf '%-28s %s\n' case "longest stall (ms)"
-start "$tmp/a.mp3" "$tmp/b.mp3"
-printf '%-28s %s\n' "next mp3 -> mp3 (x2)" "$(probe_during 4 next_twice)"
-finish
-start "$tmp/a.wav" "$tmp/c.mid"
-printf '%-28s %s\n' "next wav -> midi -> wav" "$(probe_during 4 next_twice)"
-finish
-start "$tmp/a.mp3"
-printf '%-28s %s\n' "stop" "$(probe_during 2 mpris org.mpris.MediaPlayer2.Player.Stop)"
-finish
-start "$tmp/a.mp3"
-printf '%-28s %s\n' "add a folder of 2000 files" \
-  "$(probe_during 6 "$player" "$tmp"/many/*.mp3)"
-finish
-start "$tmp/a.mp3"
-printf '%-28s %s\n' "exit while playing" "$(probe_during 2 mpris org.mpris.MediaPlayer2.Quit)"
-finish
+# Each case runs three times; the idle case is the noise floor of this machine (the probe's
+# own scheduling while the player does nothing).
+runs=${STALL_RUNS:-3}
+row() { # row LABEL FILES... -- SECONDS ACTION...
+  local label=$1; shift
+  local files=()
+  while [ "$1" != "--" ]; do files+=("$1"); shift; done
+  shift
+  local out=()
+  for _ in $(seq "$runs"); do
+    start "${files[@]}"
+    out+=("$(probe_during "$@")")
+    finish
+  done
+  printf '%-28s %s\n' "$label" "${out[*]}"
+}
+idle() { :; }
+
+printf '%-28s %s\n' case "longest stall per run (ms)"
+row "idle, playing an mp3" "$tmp/a.mp3" -- 4 idle
+row "next mp3 -> mp3 (x2)" "$tmp/a.mp3" "$tmp/b.mp3" -- 4 next_twice
+row "next wav -> midi -> wav" "$tmp/a.wav" "$tmp/c.mid" -- 4 next_twice
+row "stop" "$tmp/a.mp3" -- 2 mpris org.mpris.MediaPlayer2.Player.Stop
+row "add a folder of 2000 files" "$tmp/a.mp3" -- 6 "$player" "$tmp"/many/*.mp3
+row "exit while playing" "$tmp/a.mp3" -- 2 mpris org.mpris.MediaPlayer2.Quit
