@@ -38,6 +38,8 @@ CPlayerDlg::CPlayerDlg() : CDialog(IDD_PLAYER) {
     m_hIcon = LoadIconResource(IDR_MAINFRAME);
     g_bPlaying = 0;
     g_bFading = 0;
+    // Before any engine exists; engines' threads read it under the mailbox's lock.
+    m_mailbox->wnd = this;
     MapCommands();
 }
 

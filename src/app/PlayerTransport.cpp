@@ -140,7 +140,6 @@ void CPlayerDlg::EngineMailbox::Post(uint32_t generation, CPlaybackEngine::Event
 
 CPlaybackEngine::EventFn CPlayerDlg::EngineEvents() {
     std::shared_ptr<EngineMailbox> mailbox = m_mailbox;
-    mailbox->wnd = this;
     const uint32_t generation = ++m_nGeneration;
     return
         [mailbox, generation](CPlaybackEngine::Event event) { mailbox->Post(generation, event); };

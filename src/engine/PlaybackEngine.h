@@ -19,7 +19,8 @@ class CPlaybackEngine {
         kStartFailed, // a start that was under way failed: nothing will play
         kEnded,       // the stream has ended (played out, or the output failed for good)
     };
-    // Called on any thread of the engine's, at most once per event kind.
+    // Called on any thread of the engine's; kStarted or kStartFailed once (unless stopped
+    // first), kEnded at least once when the stream ends (a framework error may repeat it).
     using EventFn = std::function<void(Event)>;
 
     static constexpr int kVolumeMax = 65535;
@@ -28,11 +29,10 @@ class CPlaybackEngine {
     CPlaybackEngine(const CPlaybackEngine&) = delete;
     CPlaybackEngine& operator=(const CPlaybackEngine&) = delete;
 
-    // True when the start has failed already; a start that finishes later reports through
-    // the event callback.
+    // True once the start has failed (reported with kStartFailed).
     virtual bool Failed() const = 0;
-    // True while a start is still under way (nothing to ask yet).
-    virtual bool Starting() const { return false; }
+    // True while the start is still under way (nothing to ask yet).
+    virtual bool Starting() const = 0;
     // Silences the track at once: nothing of it is heard afterwards and no event follows.
     // Never waits for the engine's threads; the rest goes with the destructor.
     virtual void Stop() = 0;
@@ -42,8 +42,8 @@ class CPlaybackEngine {
     virtual double Duration() const = 0;
     // The stream has ended (as the kEnded event said).
     virtual bool Ended() const = 0;
-    // 0 (silent) .. 65535 (full), for both channels. Applied once the start has finished
-    // when it is still under way.
+    // 0 (silent) .. 65535 (full), for both channels; one set while the start is under way is
+    // applied when it ends.
     virtual void SetVolume(int volume) = 0;
     // The decoder whose bands the spectrum view draws; null when the engine has none.
     virtual CMp3Decoder* SpectrumSource() const { return nullptr; }
