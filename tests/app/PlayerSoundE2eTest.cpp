@@ -211,11 +211,11 @@ TEST_F(SoundTest, AListPlaysPastATrackThatCannotStartAndOnToTheNextTrack) {
 }
 
 // The longest run of silence (left channel below 1 % of full scale) between the first and
-// the last sound of a recording, in samples.
-long LongestSilenceWithin(const std::vector<double>& left) {
+// the last sound of a recording before `end`, in samples.
+long LongestSilenceWithin(const std::vector<double>& left, size_t end) {
     constexpr double kQuiet = 330;
     long first = -1, last = -1;
-    for (long i = 0; i < long(left.size()); ++i)
+    for (long i = 0; i < long(std::min(end, left.size())); ++i)
         if (std::fabs(left[size_t(i)]) >= kQuiet) {
             if (first < 0)
                 first = i;
@@ -240,8 +240,8 @@ TEST_F(SoundTest, TheNextTrackFollowsTheEndOfTheLastWithoutAGap) {
         int recordMs;
     };
     const Case cases[] = {
-        {"playback/tone-1khz-0.6s-stereo-44100.mp3", kMiddle, 1000, 440, 2500},
-        {"media/tone-440-3s.wav", "playback/tone-1khz-0.6s-stereo-44100.mp3", 440, 1000, 5000},
+        {"playback/tone-1khz-0.6s-stereo-44100.mp3", kMiddle, 1000, 440, 4000},
+        {"media/tone-440-3s.wav", "playback/tone-1khz-0.6s-stereo-44100.mp3", 440, 1000, 7000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.first) + " then " + c.second);
@@ -257,18 +257,22 @@ TEST_F(SoundTest, TheNextTrackFollowsTheEndOfTheLastWithoutAGap) {
         Sleep(c.recordMs);
         const std::vector<double> left = testsupport::Channel(rec.Stop(), 0);
         std::vector<int> seen;
+        size_t secondHeard = 0; // the end of the first window that holds the second track
         for (size_t at = 0; at + kRate / 10 <= left.size(); at += kRate / 10) {
             const int tone = ToneOf(
                 std::vector<double>(left.begin() + long(at), left.begin() + long(at + kRate / 10)));
             if ((tone == c.firstTone || tone == c.secondTone) &&
-                (seen.empty() || seen.back() != tone))
+                (seen.empty() || seen.back() != tone)) {
                 seen.push_back(tone);
+                if (seen.size() == 2)
+                    secondHeard = at + kRate / 10;
+            }
         }
         // The list may have come round to its first track again by the end.
         ASSERT_GE(seen.size(), 2u);
         EXPECT_EQ(seen[0], c.firstTone);
         EXPECT_EQ(seen[1], c.secondTone);
-        EXPECT_LT(LongestSilenceWithin(left), kRate * 150 / 1000);
+        EXPECT_LT(LongestSilenceWithin(left, secondHeard), kRate * 150 / 1000);
     }
 }
 
