@@ -3,8 +3,6 @@
 
 #include "app/Config.h"
 #include "app/WindowPlacement.h"
-#include "engine/MediaPlayer.h"
-#include "engine/Mp3Player.h"
 #include "playlist/Globals.h"
 #include "playlist/PlayListDlg.h"
 #include "res/ResourceIds.h"
@@ -40,12 +38,19 @@ CPlayerDlg::CPlayerDlg() : CDialog(IDD_PLAYER) {
     m_hIcon = LoadIconResource(IDR_MAINFRAME);
     g_bPlaying = 0;
     g_bFading = 0;
+    // Before any engine exists; engines' threads read it under the mailbox's lock.
+    m_mailbox->wnd = this;
     MapCommands();
 }
 
 CPlayerDlg::~CPlayerDlg() {
     AttachAccelerators(this, nullptr);
     RemoveTrayIcon();
+    {
+        // No engine's thread posts to the window from here on.
+        std::lock_guard<std::mutex> guard(m_mailbox->lock);
+        m_mailbox->wnd = nullptr;
+    }
     DestroyEngines();
     m_spectrum.DestroyWindow();
     if (m_pPlayListDlg) {
@@ -75,6 +80,7 @@ void CPlayerDlg::MapCommands() {
     MapMessage(WM_SLIDER_MOVING, &CPlayerDlg::OnSliderMoving);
     MapMessage(WM_SLIDER_MOVED, &CPlayerDlg::OnSliderMoved);
     MapMessage(WM_TRAY_NOTIFY, &CPlayerDlg::OnTrayNotify);
+    MapMessage(WM_ENGINE_EVENT, &CPlayerDlg::OnEngineEvent);
 }
 
 int CPlayerDlg::OnCreate() {

@@ -18,6 +18,8 @@
 #pragma once
 
 #include "app/TransportRules.h"
+#include "engine/EngineReaper.h"
+#include "engine/PlaybackEngine.h"
 #include "platform/ui/Platform.h"
 #include "platform/ui/TrayIcon.h"
 #include "skin/SkinButton.h"
@@ -25,15 +27,19 @@
 #include "skin/SkinSlider.h"
 #include "spectrum/SpectrumView.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
-class CMediaPlayer;
-class CMp3Player;
 class CPlayListDlg;
 class CPlayListBox;
+
+// An engine's event, posted from its thread: wParam = the generation of the engine that
+// sent it, lParam = the CPlaybackEngine::Event.
+constexpr UINT WM_ENGINE_EVENT = WM_USER + 20;
 
 class CPlayerDlg : public CDialog {
   public:
@@ -101,7 +107,7 @@ class CPlayerDlg : public CDialog {
     // The volume every track is played at, on the slider's scale.
     int GetTrackVolume() const { return m_nVolume; }
     // The playing engine's position and the track's length in seconds (0 without an
-    // engine or when it cannot tell; whole seconds for MP3 tracks).
+    // engine, while it is still starting, or when it cannot tell).
     double GetPosition() const;
     double GetDuration() const;
     int GetSeekPos() const { return m_sldSeek.GetPos(); }
@@ -109,6 +115,9 @@ class CPlayerDlg : public CDialog {
     // Which engine plays now: none, the MP3 engine or the media framework.
     enum Engine { kNoEngine, kMp3Engine, kMediaEngine };
     Engine GetEngine() const;
+    // The current engine's start is still under way (a framework track's graph is being
+    // built); its result is posted to the window.
+    bool IsStarting() const { return m_bStartPending; }
     // Failed starts in a row so far.
     int GetFailedStarts() const { return m_failedStarts.Count(); }
     CPlayListDlg* GetPlayListDlg() const { return m_pPlayListDlg; }
@@ -154,11 +163,10 @@ class CPlayerDlg : public CDialog {
 
     // PlayerTransport.cpp
     void StartPlayback();
-    bool StartMp3();
-    bool StartMedia();
-    void DestroyMp3Player();
-    void DestroyMediaPlayer();
+    // Silences the engine and hands it to the reaper; the window never waits for it.
     void DestroyEngines();
+    CPlaybackEngine::EventFn EngineEvents();
+    LRESULT OnEngineEvent(WPARAM generation, LPARAM event);
     void ApplyVolume();
     void Step(bool forward);
     // Plays `row`: chosen by the user (the selection goes to it) or started by the play
@@ -190,7 +198,6 @@ class CPlayerDlg : public CDialog {
     void RestoreFromMinimized();
 
     // Members, in the order the window's design lists them.
-    CMediaPlayer* m_pMediaPlayer = nullptr;
     int m_nTopMost = 0;
     CMenuKit m_menu;
     NOTIFYICONDATA m_nid;
@@ -212,13 +219,28 @@ class CPlayerDlg : public CDialog {
     CSkinButton m_btnBox;
     CSkinButton m_btnMin;
     CSkinButton m_btnClose;
-    CMp3Player* m_pMp3Player = nullptr;
     CSpectrumView m_spectrum;
     HACCEL m_hAccel = nullptr;
     HICON m_hIcon = nullptr;
     int m_bShowPlayList = 1;
 
     // Beyond the design's members.
+    // The one engine slot: the engine of the current track, or null. Replaced engines go to
+    // the reaper, which tears them down on its own thread (and at the end waits a bounded
+    // time for them, before the media framework is shut down).
+    CEngineReaper m_reaper;
+    std::unique_ptr<CPlaybackEngine> m_pEngine;
+    Engine m_engineKind = kNoEngine;
+    // Counts the engines made: an event of an engine replaced meanwhile is stale.
+    uint32_t m_nGeneration = 0;
+    bool m_bStartPending = false; // the engine's start is still under way
+    // How engines' threads reach this window; detached before the window goes.
+    struct EngineMailbox {
+        std::mutex lock;
+        CWnd* wnd = nullptr;
+        void Post(uint32_t generation, CPlaybackEngine::Event event);
+    };
+    std::shared_ptr<EngineMailbox> m_mailbox = std::make_shared<EngineMailbox>();
     std::vector<std::string> m_commandLine;
     transport::FailedStarts m_failedStarts;
     bool m_bTrayAdded = false;

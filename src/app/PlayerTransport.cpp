@@ -1,21 +1,25 @@
 // CPlayerDlg: play, stop, next, previous, the one-second poll, the sliders, dropped files
 // and the command line.
 //
-// At most one engine object exists: the MP3 engine (CMp3Player) for ".mp3" paths, the
-// media framework (CMediaPlayer) for every other. A track ends when its engine says so:
-// the MP3 engine's end-of-stream flag (its last block played) or its error (the device
-// went away), the framework's position reaching its length (it reports the length at the
-// end of the stream and after an error). A track that did not start is passed over at the
-// next poll like one that ended, and as many failed starts in a row as the list has rows
-// stop playback, so a list of unplayable files never spins.
+// One engine slot (CPlaybackEngine): the MP3 engine for ".mp3" paths, the media framework for
+// every other. The window never waits for an engine: a replaced engine is silenced at once
+// and torn down on the reaper's thread, and a framework track's graph is built on a thread of
+// its own, as is an MP3 track's opening (the track is current at once, the sound follows). A track
+// ends when its engine says so, posted from the engine's thread (the MP3 engine's last block played
+// or its device failed, the framework's end of stream or error), and the next one starts then; the
+// one-second poll keeps the time text and the seek slider and catches an end it missed.
+// Every event carries the generation of the engine that sent it: one from an engine already
+// replaced is ignored. A track that did not start is passed over at the next poll like one
+// that ended, and as many failed starts in a row as the list has rows stop playback, so a
+// list of unplayable files never spins.
 //
 // Play, Next and Previous all start a track fully: the playing state is set, the poll
 // follows it and the order goes on at its end. One volume, the slider's, applies to every
 // track whatever its engine.
 #include "app/PlayerDlg.h"
 
-#include "engine/MediaPlayer.h"
-#include "engine/Mp3Player.h"
+#include "engine/MediaEngine.h"
+#include "engine/Mp3Engine.h"
 #include "playlist/Globals.h"
 #include "playlist/PlayListBox.h"
 #include "res/ResourceIds.h"
@@ -47,26 +51,15 @@ int CPlayerDlg::GetPlayMode() const {
 }
 
 CPlayerDlg::Engine CPlayerDlg::GetEngine() const {
-    return m_pMp3Player ? kMp3Engine : m_pMediaPlayer ? kMediaEngine : kNoEngine;
+    return m_pEngine ? m_engineKind : kNoEngine;
 }
 
 double CPlayerDlg::GetPosition() const {
-    double p = 0.0;
-    if (m_pMediaPlayer)
-        m_pMediaPlayer->GetCurrentPosition(p);
-    else if (m_pMp3Player && m_pMp3Player->m_pDecoder &&
-             m_pMp3Player->m_pDecoder->m_bOpen.load(std::memory_order_relaxed) == 1)
-        p = m_pMp3Player->m_pDecoder->m_nElapsed.load(std::memory_order_relaxed);
-    return std::max(p, 0.0);
+    return m_pEngine ? std::max(m_pEngine->Position(), 0.0) : 0.0;
 }
 
 double CPlayerDlg::GetDuration() const {
-    double d = 0.0;
-    if (m_pMediaPlayer)
-        m_pMediaPlayer->GetDuration(d);
-    else if (m_pMp3Player && m_pMp3Player->m_pDecoder)
-        d = m_pMp3Player->m_pDecoder->m_nDuration.load(std::memory_order_relaxed);
-    return std::max(d, 0.0);
+    return m_pEngine ? std::max(m_pEngine->Duration(), 0.0) : 0.0;
 }
 
 // ---- commands ------------------------------------------------------------------------------
@@ -139,24 +132,52 @@ void CPlayerDlg::PlayRow(int row, bool byOrder) {
 
 // ---- engines -------------------------------------------------------------------------------
 
+void CPlayerDlg::EngineMailbox::Post(uint32_t generation, CPlaybackEngine::Event event) {
+    std::lock_guard<std::mutex> guard(lock);
+    if (wnd)
+        wnd->PostMessage(WM_ENGINE_EVENT, generation, static_cast<LPARAM>(event));
+}
+
+CPlaybackEngine::EventFn CPlayerDlg::EngineEvents() {
+    std::shared_ptr<EngineMailbox> mailbox = m_mailbox;
+    const uint32_t generation = ++m_nGeneration;
+    return
+        [mailbox, generation](CPlaybackEngine::Event event) { mailbox->Post(generation, event); };
+}
+
 void CPlayerDlg::StartPlayback() {
     DestroyEngines();
-    m_failedStarts.Started(transport::IsMp3Path(g_strCurrentFile) ? StartMp3() : StartMedia());
+    if (transport::IsMp3Path(g_strCurrentFile)) {
+        m_pEngine = std::make_unique<CMp3Engine>(g_strCurrentFile, m_nVolume, EngineEvents());
+        m_engineKind = kMp3Engine;
+    } else {
+        m_pEngine = std::make_unique<CMediaEngine>(g_strCurrentFile, m_nVolume, EngineEvents());
+        m_engineKind = kMediaEngine;
+    }
+    ApplyVolume();
+    // The start runs on the engine's thread; it counts once its result is posted.
+    m_bStartPending = true;
 }
 
-bool CPlayerDlg::StartMp3() {
-    m_pMp3Player = new CMp3Player(g_strCurrentFile.c_str());
-    m_spectrum.SetDecoder(m_pMp3Player->m_pDecoder.get());
-    ApplyVolume();
-    return m_pMp3Player->LastError() == 0;
-}
-
-bool CPlayerDlg::StartMedia() {
-    m_pMediaPlayer = new CMediaPlayer;
-    bool ok = m_pMediaPlayer->CreateGraph() && m_pMediaPlayer->RenderFile(g_strCurrentFile.c_str());
-    ApplyVolume();
-    ok = m_pMediaPlayer->Play() && ok;
-    return ok;
+LRESULT CPlayerDlg::OnEngineEvent(WPARAM generation, LPARAM event) {
+    if (!m_pEngine || generation != m_nGeneration)
+        return 0; // from an engine replaced meanwhile
+    switch (static_cast<CPlaybackEngine::Event>(event)) {
+    case CPlaybackEngine::Event::kStarted:
+    case CPlaybackEngine::Event::kStartFailed:
+        if (m_bStartPending) {
+            m_bStartPending = false;
+            m_failedStarts.Started(!m_pEngine->Failed());
+            // The bars follow the decoder once there is one.
+            m_spectrum.SetDecoder(m_pEngine->SpectrumSource());
+        }
+        break;
+    case CPlaybackEngine::Event::kEnded:
+        if (g_bPlaying == 1 && m_pEngine->Ended())
+            OnNext();
+        break;
+    }
+    return 0;
 }
 
 void CPlayerDlg::ApplyVolume() {
@@ -167,33 +188,19 @@ void CPlayerDlg::ApplyVolume() {
     }
     if (m_sldVolume.GetPos() != m_nVolume)
         m_sldVolume.SetPos(m_nVolume);
-    if (m_pMediaPlayer)
-        m_pMediaPlayer->SetVolume(transport::MediaVolume(m_nVolume));
-    else if (m_pMp3Player && m_pMp3Player->m_pWaveOut)
-        m_pMp3Player->m_pWaveOut->SetVolume(static_cast<uint32_t>(m_nVolume));
-}
-
-void CPlayerDlg::DestroyMp3Player() {
-    if (!m_pMp3Player)
-        return;
-    // The view stops reading the decoder before the player frees it.
-    m_spectrum.SetDecoder(nullptr);
-    m_pMp3Player->Stop();
-    delete m_pMp3Player;
-    m_pMp3Player = nullptr;
-}
-
-void CPlayerDlg::DestroyMediaPlayer() {
-    if (!m_pMediaPlayer)
-        return;
-    m_pMediaPlayer->Stop();
-    delete m_pMediaPlayer;
-    m_pMediaPlayer = nullptr;
+    if (m_pEngine)
+        m_pEngine->SetVolume(m_nVolume);
 }
 
 void CPlayerDlg::DestroyEngines() {
-    DestroyMediaPlayer();
-    DestroyMp3Player();
+    if (!m_pEngine)
+        return;
+    // The view stops reading the decoder before the engine frees it.
+    m_spectrum.SetDecoder(nullptr);
+    m_pEngine->Stop();
+    m_reaper.Dispose(std::move(m_pEngine));
+    m_engineKind = kNoEngine;
+    m_bStartPending = false;
 }
 
 // ---- the poll ------------------------------------------------------------------------------
@@ -203,37 +210,24 @@ void CPlayerDlg::Poll() {
         return;
     UpdateTimeText();
     // The current track's start failed: it is skipped.
-    if (m_failedStarts.Count() > 0) {
+    if (m_failedStarts.Count() > 0 && !m_bStartPending) {
         if (m_failedStarts.ShouldStop(Rows()))
             OnStop();
         else
             OnNext();
         return;
     }
-    if (m_pMediaPlayer) {
-        double p = 0.0, d = 1.0;
-        m_pMediaPlayer->GetCurrentPosition(p);
-        m_pMediaPlayer->GetDuration(d);
-        const int v = transport::SeekPosition(p, d);
+    if (m_pEngine) {
+        const int v = transport::SeekPosition(GetPosition(), GetDuration());
         if (v != m_sldSeek.GetPos())
             m_sldSeek.SetPos(v);
-    } else if (m_pMp3Player && m_pMp3Player->m_pDecoder) {
-        m_sldSeek.SetPos(transport::SeekPosition(GetPosition(), GetDuration()));
     }
     if (TrackEnded())
         OnNext();
 }
 
 bool CPlayerDlg::TrackEnded() {
-    if (m_pMp3Player)
-        return m_pMp3Player->m_bEndOfStream.load(std::memory_order_relaxed) == 1 ||
-               m_pMp3Player->LastError() != 0;
-    if (m_pMediaPlayer) {
-        double p = 0.0, d = 0.0;
-        return m_pMediaPlayer->GetCurrentPosition(p) && m_pMediaPlayer->GetDuration(d) && d > 0 &&
-               p >= d;
-    }
-    return false;
+    return m_pEngine && !m_bStartPending && m_pEngine->Ended();
 }
 
 void CPlayerDlg::UpdateTimeText() {
@@ -260,10 +254,11 @@ LRESULT CPlayerDlg::OnSliderMoving(WPARAM id, LPARAM) {
         m_nVolume = std::clamp(m_sldVolume.GetPos(), 0, transport::kVolumeMax);
         ApplyVolume();
         NotifyChange(Change::kState);
-    } else if (id == static_cast<WPARAM>(IDC_SEEK) && m_pMediaPlayer) {
-        double d = 1.0;
-        m_pMediaPlayer->GetDuration(d);
-        m_pMediaPlayer->SetCurrentPosition(m_sldSeek.GetPos() * d * 0.001);
+    } else if (id == static_cast<WPARAM>(IDC_SEEK) && m_engineKind == kMediaEngine) {
+        // The framework seeks by itself; an unknown length counts as one second.
+        const double d = GetDuration() > 0 ? GetDuration() : 1.0;
+        static_cast<CMediaEngine*>(m_pEngine.get())
+            ->SetCurrentPosition(m_sldSeek.GetPos() * d * 0.001);
     }
     return 0;
 }

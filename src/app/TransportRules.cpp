@@ -1,5 +1,6 @@
 #include "app/TransportRules.h"
 
+#include "engine/MediaVolume.h"
 #include "playlist/AsciiCase.h"
 
 #include <algorithm>
@@ -42,12 +43,7 @@ bool SelectionFollows(const std::vector<int>& selected, int previousRow) {
 }
 
 long MediaVolume(int position) {
-    if (position <= 0)
-        return -10000;
-    if (position >= kVolumeMax)
-        return 0;
-    const double hundredths = 2000.0 * std::log10(double(position) / kVolumeMax);
-    return std::max(-10000L, std::lround(hundredths));
+    return MediaVolumeOfLevel(position);
 }
 
 std::string FormatElapsed(long long seconds) {

@@ -133,3 +133,10 @@ long CMediaPlayer::GetVolume() {
     m_pBasicAudio->get_Volume(&volume); // the preset 0 stands when the call fails
     return volume;
 }
+
+bool CMediaPlayer::SetEndCallback(std::function<void()> onEnd) {
+    if (!m_pMediaEvent)
+        return false;
+    m_pMediaEvent->SetEndCallback(std::move(onEnd));
+    return true;
+}

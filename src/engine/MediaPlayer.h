@@ -2,12 +2,14 @@
 // media graph: builds the graph for the file, runs and stops it, and converts positions
 // between the graph's 100 ns units and seconds. All decoding and output happen in the graph.
 //
-// Threads: every call comes from the user-interface thread; the graph plays on threads of
-// its own. No call blocks longer than the 10 ms state query, except RenderFile, which waits
+// Threads: the calls come from one thread at a time (the owner hands the player from the
+// thread that builds the graph to the one that asks it); the graph plays on threads of its
+// own. No call blocks longer than the 10 ms state query, except RenderFile, which waits
 // a bounded time for the graph to be ready.
 #pragma once
 
 #include <climits>
+#include <functional>
 
 #include "platform/media/MediaGraph.h"
 
@@ -42,6 +44,9 @@ class CMediaPlayer {
     bool SetVolume(long volume);
     // 0 without the audio interface.
     long GetVolume();
+    // `onEnd` runs on a thread of the graph's when the stream ends (or an error ends it); it
+    // must only signal. False without the event interface.
+    bool SetEndCallback(std::function<void()> onEnd);
 
     static constexpr int kMaxPath = PATH_MAX; // bytes, terminator included
     static constexpr int kStateTimeoutMs = 10;

@@ -1,13 +1,11 @@
 #include "engine/Mp3Player.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -74,30 +72,56 @@ int32_t CMp3Player::LastError() const {
     return e;
 }
 
+void CMp3Player::Silence() {
+    {
+        // The thread checks the flag under this lock right before queuing a block or
+        // writing the bands, so neither happens from here on.
+        std::lock_guard<std::mutex> lock(m_StopLock);
+        m_bStopping.store(1, std::memory_order_relaxed);
+    }
+    {
+        // No end is announced for a player that was silenced.
+        std::lock_guard<std::mutex> lock(m_EndLock);
+        m_bEndSignalled = true;
+    }
+    // Closing drops what is queued; no done call runs afterwards.
+    if (m_pWaveOut)
+        m_pWaveOut->Shutdown();
+}
+
 void CMp3Player::Stop() {
     if (m_bStopped)
         return;
     m_bStopped = true;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    Silence();
     if (m_bThread) {
         // The thread takes the stop lock only around queuing a block or writing the bands,
         // neither of which blocks, and the events' lock only briefly inside WaitAny, so
         // cancelling and joining cannot wait on anything it holds for long.
-        {
-            std::lock_guard<std::mutex> lock(m_StopLock);
-            m_bStopping.store(1, std::memory_order_relaxed);
-        }
         m_pWaveOut->m_Events.Cancel();
         pthread_join(m_hThread, nullptr);
         m_bThread = false;
     }
-    // The queued blocks (at most four fifteenths of a second) play out meanwhile.
-    std::this_thread::sleep_until(until);
-    if (m_pWaveOut) {
-        m_pWaveOut->Shutdown();
-        m_pWaveOut.reset();
-    }
+    m_pWaveOut.reset();
     m_pDecoder.reset();
+}
+
+void CMp3Player::SetEndCallback(std::function<void()> onEnd) {
+    std::lock_guard<std::mutex> lock(m_EndLock);
+    m_onEnd = std::move(onEnd);
+    if (!m_bEndSignalled && m_onEnd && m_bEndOfStream.load(std::memory_order_relaxed) == 1) {
+        m_bEndSignalled = true;
+        m_onEnd();
+    }
+}
+
+void CMp3Player::SignalEnd() {
+    m_bEndOfStream.store(1, std::memory_order_relaxed);
+    std::lock_guard<std::mutex> lock(m_EndLock);
+    if (!m_bEndSignalled && m_onEnd) {
+        m_bEndSignalled = true;
+        m_onEnd();
+    }
 }
 
 void* CMp3Player::FeederThreadProc(void* player) {
@@ -130,15 +154,19 @@ void CMp3Player::Feed() {
         b.m_dwLength = length;
         if (lastBlock < 0 && decoder.m_bEndOfStream.load(std::memory_order_relaxed) == 1)
             lastBlock = i;
-        // Checked and acted on under the stop lock, so nothing is queued once Stop has
-        // set the flag.
-        std::lock_guard<std::mutex> lock(m_StopLock);
-        if (Stopping())
-            return false;
-        // A refused block leaves the rotation; the device refuses only once it has failed,
-        // and then nothing more will be played.
-        if (out.Write(&b) != 0)
-            m_bEndOfStream.store(1, std::memory_order_relaxed);
+        bool refused = false;
+        {
+            // Checked and acted on under the stop lock, so nothing is queued once Stop has
+            // set the flag.
+            std::lock_guard<std::mutex> lock(m_StopLock);
+            if (Stopping())
+                return false;
+            // A refused block leaves the rotation; the device refuses only once it has
+            // failed, and then nothing more will be played.
+            refused = out.Write(&b) != 0;
+        }
+        if (refused)
+            SignalEnd();
         return true;
     };
 
@@ -156,11 +184,14 @@ void CMp3Player::Feed() {
         // away). The block leaves the rotation; the track is over for the caller, and the
         // thread waits for Stop without decoding anything more.
         if (out.m_Blocks[i].m_Header.failed) {
-            m_bEndOfStream.store(1, std::memory_order_relaxed);
+            SignalEnd();
             continue;
         }
+        // A played block of the file's PCM advances the clock; the silence after it does not.
+        if (m_bEndOfStream.load(std::memory_order_relaxed) == 0)
+            m_nPlayedSamples.fetch_add(spb, std::memory_order_relaxed);
         if (i == lastBlock && m_bEndOfStream.load(std::memory_order_relaxed) == 0)
-            m_bEndOfStream.store(1, std::memory_order_relaxed);
+            SignalEnd();
 
         const char* data = out.m_Blocks[i].m_Data;
         for (int k = 0; k < n; ++k) {

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <pthread.h>
@@ -28,11 +29,23 @@ class CMp3Player {
     CMp3Player(const CMp3Player&) = delete;
     CMp3Player& operator=(const CMp3Player&) = delete;
 
-    // From this call on the feeder thread decodes nothing, queues nothing and writes no band
-    // value (a decoding step already under way, bounded, finishes unused); the blocks queued
-    // play on. Returns 300 ms after it was called, with the thread joined, the device closed
-    // and the decoder freed. Calling it again does nothing.
+    // Silence at once: from this call on the feeder thread queues nothing and writes no band
+    // value, and the device is closed, which drops the blocks still queued. The thread is
+    // left to Stop. Never waits for the thread. Same thread as Stop.
+    void Silence();
+    // Silence, then joins the thread (a decoding step already under way, bounded, finishes
+    // unused) and frees the decoder. Never waits for queued sound to play out. Calling it
+    // again does nothing.
     void Stop();
+
+    // Called once, on the feeder thread (or here when the end came before), when
+    // m_bEndOfStream is set, unless the player was silenced first. It must only signal (post
+    // a message): it runs under a lock that Silence and Stop take.
+    void SetEndCallback(std::function<void()> onEnd);
+
+    // Sample frames of the file played out by the device so far (not the silence after the
+    // end). Any thread.
+    int64_t PlayedSamples() const { return m_nPlayedSamples.load(std::memory_order_relaxed); }
 
     // The player's error code, else the device's (0x8001; 0x8003 when a block could not be
     // queued or was handed back unplayed), else 0.
@@ -48,6 +61,7 @@ class CMp3Player {
   private:
     static void* FeederThreadProc(void* player);
     void Feed();
+    void SignalEnd(); // sets m_bEndOfStream and calls the end callback once
     bool Stopping() const { return m_bStopping.load(std::memory_order_relaxed) != 0; }
 
     pthread_t m_hThread{};
@@ -58,4 +72,8 @@ class CMp3Player {
     // block or writing band values, so neither can happen after Stop has set it.
     std::atomic<int32_t> m_bStopping{0};
     std::mutex m_StopLock;
+    std::atomic<int64_t> m_nPlayedSamples{0};
+    std::mutex m_EndLock; // guards the two below
+    std::function<void()> m_onEnd;
+    bool m_bEndSignalled = false;
 };

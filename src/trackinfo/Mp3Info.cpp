@@ -157,7 +157,9 @@ bool CMp3Info::ReadHeader() {
         size = m_file >= 0 ? m_nSize : 0;
         hasTag = false;
     }
-    int64_t pos = m_file >= 0 ? mpeg::FindFrameSync(m_file, mpeg::LeadingId3v2Size(m_file)) : -1;
+    int64_t pos = m_file >= 0 ? mpeg::FindFrameSync(m_file, mpeg::LeadingId3v2Size(m_file),
+                                                    mpeg::kHeaderSearchBytes)
+                              : -1;
     if (pos < 0) {
         Close();
         return false;

@@ -234,14 +234,21 @@ inline int64_t LeadingId3v2Size(int fd) {
     return pos;
 }
 
+// How far a reader that only wants a file's first frame (the playlist's row, on adding)
+// searches for it: as far as the decoder reads when it opens a file, so a large file without
+// frames (2 GB of zeros) is not read to its end.
+constexpr int64_t kHeaderSearchBytes = int64_t(8) << 20;
+
 // Offset of the first frame sync (0xFF followed by a byte >= 0xE0) at or after `from` in an
-// open file, or -1 when the file ends first. Reads in blocks; the result is the one a
-// byte-by-byte search gives.
-inline int64_t FindFrameSync(int fd, int64_t from) {
+// open file, or -1 when the file ends first or, with `limit`, no sync starts within `limit`
+// bytes of `from`. Reads in blocks; the result is the one a byte-by-byte search gives.
+inline int64_t FindFrameSync(int fd, int64_t from, int64_t limit = INT64_MAX) {
     unsigned char block[16384];
     int64_t pos = from;
     bool prevFF = false;
     for (;;) {
+        if (pos - from > limit)
+            return -1;
         const size_t got = ReadFileAt(fd, block, sizeof block, pos);
         if (got == 0)
             return -1;

@@ -19,10 +19,12 @@
 
 #include <QKeyEvent>
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/stat.h>
+#include <thread>
 
 using testsupport::TempFolder;
 
@@ -49,7 +51,19 @@ class PlayerDlgTest : public ::testing::Test {
         ResetProcessState();
     }
     CPlayListBox& Box() { return *m_dlg->GetListBox(); }
-    void Poll() { m_dlg->SendMessage(WM_TIMER, CPlayerDlg::kPollTimer, 0); }
+    // A framework track's start ends on a thread of its own and is posted to the window:
+    // handles posted messages until the start's result has arrived.
+    void Settle() {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (m_dlg->IsStarting() && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            PumpWaitingMessages();
+        }
+    }
+    void Poll() {
+        Settle();
+        m_dlg->SendMessage(WM_TIMER, CPlayerDlg::kPollTimer, 0);
+    }
     // A copy of a fixture in the test's folder.
     std::string Copy(const std::string& fixture, const std::string& name) {
         testsupport::WriteFile(
@@ -229,6 +243,7 @@ TEST_F(PlayerDlgTest, FailedStartsArePassedOverAndAsManyAsRowsStop) {
     Box().AddTrack(m_dir / "missing.mp3");
     m_dlg->OnPlay();
     EXPECT_TRUE(m_dlg->IsPlaying());
+    Settle();
     EXPECT_EQ(m_dlg->GetFailedStarts(), 1);
     Poll();
     EXPECT_EQ(g_nCurrentIndex, 1);
@@ -236,6 +251,7 @@ TEST_F(PlayerDlgTest, FailedStartsArePassedOverAndAsManyAsRowsStop) {
     Poll();
     EXPECT_EQ(g_nCurrentIndex, 2);
     EXPECT_TRUE(m_dlg->IsPlaying());
+    Settle();
     EXPECT_EQ(m_dlg->GetFailedStarts(), 3);
     Poll();
     EXPECT_FALSE(m_dlg->IsPlaying());
@@ -379,6 +395,7 @@ TEST_F(PlayerDlgTest, NextAndPreviousAfterStopPlayAsPlayDoes) {
         const int before = g_nCurrentIndex;
         m_dlg->SendMessage(WM_COMMAND, command, 0);
         EXPECT_TRUE(m_dlg->IsPlaying());
+        Settle();
         EXPECT_EQ(m_dlg->GetFailedStarts(), 1) << "a stop began the count again";
         EXPECT_NE(std::find(changes.begin(), changes.end(), CPlayerDlg::Change::kState),
                   changes.end());

@@ -102,13 +102,18 @@ class MprisTest : public E2eSuite</*tray*/ false, /*sound*/ true> {
 TEST_F(MprisTest, PlayerctlPlaysStopsSkipsSetsTheOrderAndQuits) {
     SessionBus bus;
     ASSERT_TRUE(bus.Ok()) << "dbus-run-session did not start";
+    // The first track lasts while it is stopped and played again: four times the 3 s tone in
+    // one stream (the next track starts as soon as one ends).
+    TempFolder dir;
+    const std::string low = testsupport::ReadFile(Fixture(kLow));
+    testsupport::WriteFile(dir / "low.mp3", low + low + low + low);
     Player p(X(), kSequential);
-    StartOn(p, bus, {Fixture(kLow), Fixture(kMiddle), Fixture(kLong)});
+    StartOn(p, bus, {dir / "low.mp3", Fixture(kMiddle), Fixture(kLong)});
 
     // The file named plays.
     EXPECT_TRUE(WaitUntil([&] { return Ctl(bus, "status") == "Playing"; }, 5000));
     EXPECT_GT(Loudness(), 300);
-    EXPECT_EQ(Ctl(bus, "metadata xesam:url"), "file://" + Fixture(kLow));
+    EXPECT_EQ(Ctl(bus, "metadata xesam:url"), "file://" + (dir / "low.mp3"));
     EXPECT_EQ(Ctl(bus, "metadata mpris:trackid"), "'/org/melodeck/track/1'");
 
     Ctl(bus, "stop");
@@ -162,7 +167,10 @@ TEST_F(MprisTest, TrackListFollowsHandedOverFilesOpenUriAndADrag) {
     SessionBus bus;
     ASSERT_TRUE(bus.Ok()) << "dbus-run-session did not start";
     TempFolder dir;
-    testsupport::WriteFile(dir / "a.mp3", testsupport::ReadFile(Fixture(kMiddle)));
+    // The first track plays through the whole test: four times the 3 s tone in one stream
+    // (the next track starts as soon as it ends).
+    const std::string middle = testsupport::ReadFile(Fixture(kMiddle));
+    testsupport::WriteFile(dir / "a.mp3", middle + middle + middle + middle);
     testsupport::WriteFile(dir / "b.mp3", testsupport::ReadFile(Fixture(kLow)));
     testsupport::WriteFile(dir / "c.mp3", testsupport::ReadFile(Fixture(kHigh)));
     testsupport::WriteFile(dir / "list.m3u", "#EXTM3U\nb.mp3\nc.mp3\n");

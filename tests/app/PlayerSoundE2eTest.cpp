@@ -3,7 +3,9 @@
 // Previous in the three play orders; Next after Stop plays fully (the time runs, the order
 // goes on); the random order's picks; the volume slider's keys heard, and one volume for
 // an MP3 and a WAV; a list file loaded as a list, a track that cannot start passed over and
-// a short track followed by the next one.
+// a short track followed by the next one; the next track starts when the last one ends,
+// whatever engine played it, with no more than a short silence between them; Stop is silent
+// at once.
 #include "E2eSuite.h"
 
 #include "Pcm.h"
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace e2e;
@@ -205,6 +208,87 @@ TEST_F(SoundTest, AListPlaysPastATrackThatCannotStartAndOnToTheNextTrack) {
             seen.push_back(tone);
     }
     EXPECT_EQ(seen, (std::vector<int>{1000, 440}));
+}
+
+// The longest run of silence (left channel below 1 % of full scale) between the first and
+// the last sound of a recording before `end`, in samples.
+long LongestSilenceWithin(const std::vector<double>& left, size_t end) {
+    constexpr double kQuiet = 330;
+    long first = -1, last = -1;
+    for (long i = 0; i < long(std::min(end, left.size())); ++i)
+        if (std::fabs(left[size_t(i)]) >= kQuiet) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    long longest = 0, run = 0;
+    for (long i = first; first >= 0 && i <= last; ++i) {
+        run = std::fabs(left[size_t(i)]) < kQuiet ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
+// A track that ends is followed by the next at once, not at the next second's poll: the
+// recording of two tracks in a row holds both tones and less than 150 ms of silence between
+// them, for the MP3 engine's end and for the media framework's.
+TEST_F(SoundTest, TheNextTrackFollowsTheEndOfTheLastWithoutAGap) {
+    struct Case {
+        const char* first;
+        const char* second;
+        int firstTone, secondTone;
+        int recordMs;
+    };
+    const Case cases[] = {
+        {"playback/tone-1khz-0.6s-stereo-44100.mp3", kMiddle, 1000, 440, 4000},
+        {"media/tone-440-3s.wav", "playback/tone-1khz-0.6s-stereo-44100.mp3", 440, 1000, 7000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " then " + c.second);
+        testsupport::TempFolder dir;
+        const std::string first = dir / (std::string("1") + std::strrchr(c.first, '.'));
+        const std::string second = dir / (std::string("2") + std::strrchr(c.second, '.'));
+        testsupport::WriteFile(first, testsupport::ReadFile(Fixture(c.first)));
+        testsupport::WriteFile(second, testsupport::ReadFile(Fixture(c.second)));
+        Player p(X());
+        SoundRig::Recording rec(*s_rig, kRate);
+        ASSERT_TRUE(p.Start({first, second}));
+        ASSERT_FALSE(p.WaitForMainWindow().empty()) << p.Stderr();
+        Sleep(c.recordMs);
+        const std::vector<double> left = testsupport::Channel(rec.Stop(), 0);
+        std::vector<int> seen;
+        size_t secondHeard = 0; // the end of the first window that holds the second track
+        for (size_t at = 0; at + kRate / 10 <= left.size(); at += kRate / 10) {
+            const int tone = ToneOf(
+                std::vector<double>(left.begin() + long(at), left.begin() + long(at + kRate / 10)));
+            if ((tone == c.firstTone || tone == c.secondTone) &&
+                (seen.empty() || seen.back() != tone)) {
+                seen.push_back(tone);
+                if (seen.size() == 2)
+                    secondHeard = at + kRate / 10;
+            }
+        }
+        // The list may have come round to its first track again by the end.
+        ASSERT_GE(seen.size(), 2u);
+        EXPECT_EQ(seen[0], c.firstTone);
+        EXPECT_EQ(seen[1], c.secondTone);
+        EXPECT_LT(LongestSilenceWithin(left, secondHeard), kRate * 150 / 1000);
+    }
+}
+
+// Stop silences the track at once: the blocks already queued are dropped, so a recording
+// taken from a short margin after the key holds nothing but silence.
+TEST_F(SoundTest, StopIsSilentAtOnce) {
+    Player p(X());
+    ASSERT_TRUE(p.Start({Fixture(kMiddle)}));
+    ASSERT_FALSE(p.WaitForMainWindow().empty()) << p.Stderr();
+    Sleep(800);
+    ASSERT_EQ(Heard(300), 440);
+    p.Key("ctrl+s");
+    Sleep(100);
+    SoundRig::Recording rec(*s_rig, kRate);
+    Sleep(400);
+    EXPECT_LT(testsupport::Rms(testsupport::Channel(rec.Stop(), 0)), 10);
 }
 
 } // namespace

@@ -58,6 +58,7 @@ struct FakeGraph {
     };
     struct Event : Part<media::IMediaEvent> {
         using Part::Part;
+        void SetEndCallback(std::function<void()>) override { g->log.push_back("SetEndCallback"); }
     };
     struct Seeking : Part<media::IMediaSeeking> {
         using Part::Part;

@@ -188,9 +188,10 @@ TEST_F(Mp3PlayerTest, VolumeIsHeardByTheExpectedFactor) {
     EXPECT_NEAR(half / full, 32768.0 / 65535.0, 0.03);
 }
 
-// Stop 10 ms after construction: the blocks queued by then (four fifteenths of a second of
-// the file's start) are heard, Stop returns after 300 ms, and nothing is heard afterwards.
-TEST_F(Mp3PlayerTest, StopSoonAfterStartPlaysWhatWasQueuedThenNothing) {
+// Stop 10 ms after construction drops the blocks queued by then (four fifteenths of a
+// second of the file's start) instead of playing them out: what is heard is at most the
+// start of the file, and far shorter than what was queued. Stop does not wait for them.
+TEST_F(Mp3PlayerTest, StopSoonAfterStartDropsWhatWasQueued) {
     const std::string path = Fixture("mp3/stereo-44100-128k.mp3");
     Decoded ref = DecodeAll(path, 1.0);
     ASSERT_EQ(ref.rate, 44100);
@@ -208,23 +209,24 @@ TEST_F(Mp3PlayerTest, StopSoonAfterStartPlaysWhatWasQueuedThenNothing) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     auto heard = testsupport::Channel(rec.Stop(), 0);
 
-    EXPECT_GE(stopSeconds, 0.299);
     EXPECT_LT(stopSeconds, 2.0) << "Stop hangs";
 
     auto want = testsupport::Resample(testsupport::Channel(ref.pcm, 0), 44100, kSinkRate);
     const double thr = 0.2 * Peak(want);
     long first = testsupport::FirstAbove(heard, thr), last = LastAbove(heard, thr);
-    ASSERT_GE(first, 0) << "the queued blocks were not heard";
-    long wantFirst = testsupport::FirstAbove(want, thr);
+    if (first < 0)
+        return; // dropped before the server played any of it
     const double block = (44100 / 15) / 44100.0;
-    // Audible from the file's first sound to the end of the fourth block, not beyond.
-    double heardSeconds = double(last - first) / kSinkRate;
-    double queuedSeconds = 4 * block - double(wantFirst) / kSinkRate;
-    EXPECT_NEAR(heardSeconds, queuedSeconds, 0.02);
+    long wantFirst = testsupport::FirstAbove(want, thr);
+    const double queuedSeconds = 4 * block - double(wantFirst) / kSinkRate;
+    const double heardSeconds = double(last - first) / kSinkRate;
+    EXPECT_LT(heardSeconds, queuedSeconds / 2) << "the queued blocks were played out";
     double corr = 0;
-    long len = std::min<long>(kSinkRate / 10, last - first);
-    Locate(heard, want, wantFirst, len, first, kSinkRate / 50, &corr);
-    EXPECT_GT(corr, 0.95) << "what was heard is not the start of the file";
+    long len = std::min<long>(kSinkRate / 50, last - first);
+    if (len > kSinkRate / 200) {
+        Locate(heard, want, wantFirst, len, first, kSinkRate / 50, &corr);
+        EXPECT_GT(corr, 0.9) << "what was heard is not the start of the file";
+    }
 }
 
 // The end of a stream shows once, when the block that held the file's last frame has been
@@ -337,7 +339,7 @@ TEST_F(Mp3PlayerTest, StopDoesNotWaitForAFileOfEmptiness) {
     rmdir(dir);
 }
 
-// A file that cannot be opened: 0x8000, no device, no thread; Stop returns after 300 ms.
+// A file that cannot be opened: 0x8000, no device, no thread; Stop only frees the decoder.
 TEST_F(Mp3PlayerTest, FileThatCannotBeOpenedStartsNothing) {
     char dir[] = "/tmp/md-player-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
@@ -353,9 +355,8 @@ TEST_F(Mp3PlayerTest, FileThatCannotBeOpenedStartsNothing) {
         EXPECT_EQ(player.m_pWaveOut, nullptr);
         EXPECT_NE(player.m_pDecoder, nullptr);
         EXPECT_EQ(ThreadCount(), threads);
-        const auto t0 = Clock::now();
         player.Stop();
-        EXPECT_GE(std::chrono::duration<double>(Clock::now() - t0).count(), 0.299);
+        EXPECT_EQ(player.m_pDecoder, nullptr);
     }
     std::remove((d + "/empty.mp3").c_str());
     std::remove((d + "/text.mp3").c_str());

@@ -122,6 +122,24 @@ TEST(Mp3InfoHeader, SearchAcrossBlockBoundaries) {
     }
 }
 
+// The header read on adding a row searches as far as the decoder does on opening: a frame
+// within 8 MiB of zeros is found, one beyond is not (so a huge file without frames is not
+// read to its end).
+TEST(Mp3InfoHeader, TheSearchForTheFirstFrameIsBounded) {
+    TempFolder dir;
+    const std::string frame = std::string("\xFF\xFB\x90\xC4") + Filler(413);
+    for (const auto& [zeros, found] :
+         {std::pair<size_t, bool>{(8u << 20) - 4096, true}, {(8u << 20) + 65536, false}}) {
+        SCOPED_TRACE(zeros);
+        const std::string path = dir / "late.mp3";
+        WriteFile(path, std::string(zeros, '\0') + frame + frame);
+        CMp3Info info;
+        ASSERT_TRUE(info.Open(path, true));
+        EXPECT_EQ(info.ReadHeader(), found);
+        EXPECT_EQ(info.GetEncoding(), found ? "MPEG1 Layer 3" : "");
+    }
+}
+
 // `frames` frames of MPEG-1 Layer III at 128 kbit/s, 44100 Hz (417 bytes, no padding), the
 // header of every fifth one damaged to say 320 kbit/s.
 std::string DamagedCbr(int frames) {

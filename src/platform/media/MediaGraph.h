@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace media {
 
@@ -58,8 +59,13 @@ class IMediaControl : public IUnknown {
     virtual bool GetState(int timeoutMs, FilterState* state, bool* intermediate = nullptr) = 0;
 };
 
-// Held with the others; the end of a track is found by polling the position.
-class IMediaEvent : public IUnknown {};
+// The end of the stream (or an error that ends it): `onEnd` runs on a thread of the
+// framework's each time the stream ends, and at once when it has ended already. It must only
+// signal. Any thread may set it.
+class IMediaEvent : public IUnknown {
+  public:
+    virtual void SetEndCallback(std::function<void()> onEnd) = 0;
+};
 
 // Seeking flags (the low bits select how the current position is given).
 constexpr uint32_t AM_SEEKING_NoPositioning = 0;

@@ -61,12 +61,19 @@ struct BusNews {
     std::atomic<int32_t> eos{0};
     std::atomic<int32_t> durationChanged{0};
     std::atomic<int32_t> messages{0}; // every message counts as a sign of progress
-    std::mutex lock;                  // guards nothing but the wait of RenderFile on wake
+    std::mutex lock;                  // guards the end callback and the wait of RenderFile
     std::condition_variable wake;
+    std::function<void()> onEnd;
 
     void Wake() {
         std::lock_guard<std::mutex> guard(lock);
         wake.notify_all();
+    }
+    void Ended() {
+        std::lock_guard<std::mutex> guard(lock);
+        wake.notify_all();
+        if (onEnd)
+            onEnd();
     }
 };
 
@@ -241,6 +248,14 @@ class PlaybinGraph final : public IGraphBuilder,
         if (intermediate)
             *intermediate = changing;
         return true;
+    }
+
+    // IMediaEvent
+    void SetEndCallback(std::function<void()> onEnd) override {
+        std::lock_guard<std::mutex> guard(m_news->lock);
+        m_news->onEnd = std::move(onEnd);
+        if (m_news->onEnd && m_news->eos.load(std::memory_order_relaxed))
+            m_news->onEnd();
     }
 
     // IMediaSeeking
@@ -424,11 +439,11 @@ class PlaybinGraph final : public IGraphBuilder,
             // and the caller moves on.
             news.error.store(1, std::memory_order_relaxed);
             news.eos.store(1, std::memory_order_relaxed);
-            news.Wake();
+            news.Ended();
             break;
         case GST_MESSAGE_EOS:
             news.eos.store(1, std::memory_order_relaxed);
-            news.Wake();
+            news.Ended();
             break;
         case GST_MESSAGE_ASYNC_DONE:
             if (GST_MESSAGE_SRC(msg) == news.pipeline) {

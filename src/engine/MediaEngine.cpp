@@ -1,0 +1,47 @@
+#include "engine/MediaEngine.h"
+
+#include "engine/MediaVolume.h"
+
+#include <algorithm>
+
+CMediaEngine::CMediaEngine(std::string path, int volume, EventFn onEvent)
+    : COffThreadEngine(volume, std::move(onEvent)), m_strPath(std::move(path)),
+      m_player(std::make_unique<CMediaPlayer>()) {
+    Begin();
+}
+
+CMediaEngine::~CMediaEngine() {
+    Finish();
+    m_player->Stop();
+    m_player.reset();
+}
+
+bool CMediaEngine::StartOnThread(int volume) {
+    if (!m_player->CreateGraph() || !m_player->RenderFile(m_strPath.c_str()))
+        return false;
+    m_player->SetEndCallback(EndNotifier());
+    ApplyVolume(volume);
+    return m_player->Play();
+}
+
+void CMediaEngine::ApplyVolume(int volume) {
+    m_player->SetVolume(MediaVolumeOfLevel(volume));
+}
+
+double CMediaEngine::Position() const {
+    double p = 0.0;
+    if (Ready())
+        m_player->GetCurrentPosition(p);
+    return std::max(p, 0.0);
+}
+
+double CMediaEngine::Duration() const {
+    double d = 0.0;
+    if (Ready())
+        m_player->GetDuration(d);
+    return std::max(d, 0.0);
+}
+
+bool CMediaEngine::SetCurrentPosition(double seconds) {
+    return Ready() && m_player->SetCurrentPosition(seconds);
+}

@@ -1,0 +1,34 @@
+// The media framework in the engine slot: one CMediaPlayer, whose graph is built and started
+// on the engine's start thread (building a graph may load a large MIDI sound font or wait on
+// a slow disk).
+#pragma once
+
+#include "engine/MediaPlayer.h"
+#include "engine/OffThreadEngine.h"
+
+#include <memory>
+#include <string>
+
+class CMediaEngine final : public COffThreadEngine {
+  public:
+    // Starts building the graph for `path` at `volume` (0..65535).
+    CMediaEngine(std::string path, int volume, EventFn onEvent);
+    // Waits for the build to end (bounded by the graph's own timeouts), then stops and
+    // releases the graph.
+    ~CMediaEngine() override;
+
+    double Position() const override;
+    double Duration() const override;
+    // The framework's own key-frame seek; false until the start has succeeded.
+    bool SetCurrentPosition(double seconds);
+
+  private:
+    bool StartOnThread(int volume) override;
+    void ApplyVolume(int volume) override;
+    // Nothing more reaches the sink; the graph itself is stopped by the destructor, on the
+    // thread that tears the engine down.
+    void Silence() override { m_player->SetVolume(-10000); }
+
+    std::string m_strPath;
+    std::unique_ptr<CMediaPlayer> m_player;
+};

@@ -1,0 +1,67 @@
+#include "engine/OffThreadEngine.h"
+
+#include <algorithm>
+
+COffThreadEngine::COffThreadEngine(int volume, EventFn onEvent)
+    : m_pEnded(std::make_shared<std::atomic<int32_t>>(0)), m_onEvent(std::move(onEvent)),
+      m_nVolume(std::clamp(volume, 0, kVolumeMax)) {}
+
+COffThreadEngine::~COffThreadEngine() {
+    Finish();
+}
+
+void COffThreadEngine::Begin() {
+    m_starter = std::thread([this] { Run(); });
+}
+
+void COffThreadEngine::Finish() {
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_bStopped = true;
+    }
+    if (m_starter.joinable())
+        m_starter.join();
+}
+
+std::function<void()> COffThreadEngine::EndNotifier() const {
+    return [ended = m_pEnded, onEvent = m_onEvent] {
+        ended->store(1, std::memory_order_relaxed);
+        if (onEvent)
+            onEvent(Event::kEnded);
+    };
+}
+
+void COffThreadEngine::Run() {
+    int volume = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        volume = m_nVolume;
+    }
+    const bool ok = StartOnThread(volume);
+    bool stopped = false;
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        stopped = m_bStopped;
+        if (ok && stopped)
+            Silence();
+        else if (ok && m_nVolume != volume)
+            ApplyVolume(m_nVolume); // set while the start was under way
+        m_nState.store(ok ? kPlaying : kFailed, std::memory_order_release);
+    }
+    if (!stopped && m_onEvent)
+        m_onEvent(ok ? Event::kStarted : Event::kStartFailed);
+}
+
+void COffThreadEngine::Stop() {
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_bStopped = true;
+    if (Ready())
+        Silence();
+}
+
+void COffThreadEngine::SetVolume(int volume) {
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_nVolume = std::clamp(volume, 0, kVolumeMax);
+    if (Ready())
+        ApplyVolume(m_nVolume);
+}

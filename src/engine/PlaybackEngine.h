@@ -1,0 +1,53 @@
+// One playback of one track, whatever plays it: the MP3 engine (Mp3Engine.h) or the media
+// framework (MediaEngine.h). The main window holds one of these at a time.
+//
+// Threads: made, asked and silenced on the user-interface thread, which never waits on it
+// for long; destroyed anywhere (the window hands a replaced engine to an EngineReaper, whose
+// thread does the slow part of the teardown). What the engine has to say from its own
+// threads (the end of the stream, the result of a start still under way) goes to the
+// event callback given at construction, which must only post it on.
+#pragma once
+
+#include <functional>
+
+class CMp3Decoder;
+
+class CPlaybackEngine {
+  public:
+    enum class Event {
+        kStarted,     // a start that was under way has begun to play
+        kStartFailed, // a start that was under way failed: nothing will play
+        kEnded,       // the stream has ended (played out, or the output failed for good)
+    };
+    // Called on any thread of the engine's; kStarted or kStartFailed once (unless stopped
+    // first), kEnded at least once when the stream ends (a framework error may repeat it).
+    using EventFn = std::function<void(Event)>;
+
+    static constexpr int kVolumeMax = 65535;
+
+    virtual ~CPlaybackEngine() = default;
+    CPlaybackEngine(const CPlaybackEngine&) = delete;
+    CPlaybackEngine& operator=(const CPlaybackEngine&) = delete;
+
+    // True once the start has failed (reported with kStartFailed).
+    virtual bool Failed() const = 0;
+    // True while the start is still under way (nothing to ask yet).
+    virtual bool Starting() const = 0;
+    // Silences the track at once: nothing of it is heard afterwards and no event follows.
+    // Never waits for the engine's threads; the rest goes with the destructor.
+    virtual void Stop() = 0;
+    // Seconds played, by the engine's own clock; 0 when it cannot tell.
+    virtual double Position() const = 0;
+    // The track's length in seconds; 0 when not known.
+    virtual double Duration() const = 0;
+    // The stream has ended (as the kEnded event said).
+    virtual bool Ended() const = 0;
+    // 0 (silent) .. 65535 (full), for both channels; one set while the start is under way is
+    // applied when it ends.
+    virtual void SetVolume(int volume) = 0;
+    // The decoder whose bands the spectrum view draws; null when the engine has none.
+    virtual CMp3Decoder* SpectrumSource() const { return nullptr; }
+
+  protected:
+    CPlaybackEngine() = default;
+};
