@@ -132,8 +132,8 @@ TEST_P(Mp3PlayerStart, FirstToneHeardIsTheAskedSecondsWithoutAGap) {
         const long first = testsupport::FirstAbove(heard, rms / 2);
         ASSERT_GE(first, 0) << "nothing heard";
         // The first half frame heard is the tone, and every half frame after it until the
-        // tone changes in the file: a run of silence or noise of three quarters of a frame or more
-        // would show as a half frame that is not the tone before the tone's end.
+        // tone changes in the file: a run of silence or noise of three quarters of a frame
+        // or more would show as a half frame that is not the tone before the tone's end.
         EXPECT_TRUE(IsTone(heard, first, hz, rms)) << "first sound heard is not " << hz << " Hz";
         const long heardEnd = ToneEnd(heard, first, hz, rms);
         const long refEnd = ToneEnd(ref, refAt, hz, rms);
