@@ -45,14 +45,22 @@ std::vector<double> DecodeLeft(const std::string& path, int* rate) {
     return testsupport::Resample(testsupport::Channel(pcm, 0), *rate, kSinkRate);
 }
 
-// Whether the half frame at `at` is the tone `hz` at no less than half the level `rms`.
+// Whether the half frame at `at` is the tone `hz` at no less than half the level `rms`:
+// nearly all its energy is at that frequency (another tone of the file, 200 Hz away, leaves
+// little there over a half frame; noise leaves less).
 bool IsTone(const std::vector<double>& x, long at, double hz, double rms) {
     const long len = kFrame / 2;
     if (at < 0 || at + len > long(x.size()))
         return false;
-    std::vector<double> w(x.begin() + at, x.begin() + at + len);
-    return testsupport::Rms(w) > rms / 2 &&
-           std::fabs(testsupport::DominantFrequency(w, kSinkRate) - hz) < 50;
+    const double w = 2 * M_PI * hz / kSinkRate;
+    double s = 0, c = 0, e = 0;
+    for (long i = 0; i < len; ++i) {
+        const double v = x[size_t(at + i)];
+        s += v * std::sin(w * double(i));
+        c += v * std::cos(w * double(i));
+        e += v * v;
+    }
+    return std::sqrt(e / double(len)) > rms / 2 && 2 * (s * s + c * c) / (double(len) * e) > 0.8;
 }
 
 // From `at` on, in steps of a quarter of a frame, the first half frame that is not the tone
