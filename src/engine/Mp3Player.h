@@ -2,8 +2,8 @@
 // four blocks of a fifteenth of a second queued, refills each block once it has been played,
 // and feeds the start of every played block to the track's spectrum analyser.
 //
-// Threads: construction, Stop and destruction on the user-interface thread, which also calls
-// m_pWaveOut->SetVolume / GetVolume and reads the decoder's shared values and
+// Threads: construction, Pause, Stop and destruction on the user-interface thread, which
+// also calls m_pWaveOut->SetVolume / GetVolume and reads the decoder's shared values and
 // m_bEndOfStream. The feeder thread alone decodes, analyses and queues blocks.
 #pragma once
 
@@ -25,10 +25,11 @@ class CMp3Player {
     // channel; 0 is the track's start): the decoder is moved there before the feeder
     // starts, through `index` when one is given (exact for any bit rate), else as
     // CMp3Decoder::Seek says. Elapsed time and the decoder's Position() count from there.
-    // A start at or past the end plays nothing and ends the stream at once. When the file
-    // cannot be opened, m_nError is 0x8000 and neither a device nor a thread exists; when
-    // the device cannot be opened, m_pWaveOut->m_nError is 0x8001 and no thread runs (the
-    // track is silent).
+    // From a start at or past the end only silence is queued, and the stream ends (as a
+    // track's end does) once the first block has been played. When the file cannot be
+    // opened, m_nError is 0x8000 and neither a device nor a thread exists; when the device
+    // cannot be opened, m_pWaveOut->m_nError is 0x8001 and no thread runs (the track is
+    // silent).
     explicit CMp3Player(const char* path, uint64_t startSample = 0,
                         std::shared_ptr<const CFrameIndex> index = {});
     ~CMp3Player(); // stops first if Stop was not called

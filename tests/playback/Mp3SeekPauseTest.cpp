@@ -171,6 +171,26 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
+// Started past the end (a seek beyond the last sample), the track is heard as nothing and
+// ends as its end does.
+TEST(Mp3PlayerStartPastTheEnd, EndsWithoutASound) {
+    SoundRig* rig = SoundRig::Get();
+    ASSERT_NE(rig, nullptr) << "no private sound server";
+    const std::string path = Fixture("steps-1s-tones-5s-vbr-xing-44100.mp3");
+    SoundRig::Recording rec(*rig, kSinkRate);
+    {
+        CMp3Player player(path.c_str(), 6 * 44100);
+        ASSERT_EQ(player.LastError(), 0);
+        const auto until = Clock::now() + std::chrono::seconds(5);
+        while (Clock::now() < until && player.m_bEndOfStream.load() == 0)
+            SleepMs(10);
+        EXPECT_EQ(player.m_bEndOfStream.load(), 1);
+        player.Stop();
+    }
+    const std::vector<double> heard = testsupport::Channel(rec.Stop(), 0);
+    EXPECT_LT(testsupport::FirstAbove(heard, 100), 0) << "something was heard";
+}
+
 // Paused, the sink goes silent and the decoder holds still; resumed, the tone that was
 // playing goes on, and the whole file is heard: as much sound as the file holds, within one
 // block (nothing dropped or played twice at the pause).
