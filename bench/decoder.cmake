@@ -13,3 +13,7 @@ add_custom_target(bench_decoder_speed
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/decoder_speed.sh $<TARGET_FILE:bench_decode> ${CMAKE_CURRENT_BINARY_DIR}
   DEPENDS bench_decode
   USES_TERMINAL)
+#   bench_frame_index FILE...  the background frame index of each file: time to build, and a
+#                           seek through it
+add_executable(bench_frame_index ${CMAKE_CURRENT_LIST_DIR}/bench_frame_index.cpp)
+target_link_libraries(bench_frame_index PRIVATE md_engine)

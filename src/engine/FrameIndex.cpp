@@ -60,22 +60,27 @@ bool Cancelled(const std::atomic<bool>* cancel) {
 } // namespace
 
 bool CFrameIndex::Scan(int fd, int64_t begin, int64_t end, const mpeg::FrameHeader& first,
-                       const std::atomic<bool>* cancel) {
+                       const std::atomic<bool>* cancel, int64_t maxGap) {
     m_offsets.clear();
     HeaderReader reader(fd, begin, end, first);
     int steps = 0;
-    for (int64_t at = begin; at + 4 <= end;) {
+    bool tooDamaged = false;
+    for (int64_t at = begin, lastEnd = begin; at + 4 <= end;) {
         if (++steps % 4096 == 0 && Cancelled(cancel))
             break;
         int length = 0;
         if (reader.FrameAt(at, &length)) {
             m_offsets.push_back(at);
             at += length;
+            lastEnd = at;
+        } else if (at - lastEnd >= maxGap) {
+            tooDamaged = true;
+            break;
         } else {
             ++at; // damage: look for the next frame at the following byte
         }
     }
-    if (Cancelled(cancel))
+    if (tooDamaged || Cancelled(cancel))
         m_offsets.clear();
     return !m_offsets.empty();
 }

@@ -8,6 +8,7 @@
 #include "trackinfo/MpegFrame.h"
 
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -15,9 +16,11 @@ class CFrameIndex {
   public:
     // Walks the stream of `first` from `begin` (a frame header) to `end`, passing over
     // damage by looking for the next header of the same stream that another one follows.
-    // Returns false (and leaves the index empty) when cancelled or unreadable.
+    // Returns false (and leaves the index empty) when cancelled or unreadable, or when more
+    // than `maxGap` bytes in a row hold no frame (a file that is mostly damage or emptiness
+    // is not walked byte by byte to its end).
     bool Scan(int fd, int64_t begin, int64_t end, const mpeg::FrameHeader& first,
-              const std::atomic<bool>* cancel = nullptr);
+              const std::atomic<bool>* cancel = nullptr, int64_t maxGap = INT64_MAX);
 
     // The first frame of the stream at or after `at` (confirmed by the header behind it);
     // -1 when none comes before `end`.

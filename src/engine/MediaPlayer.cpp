@@ -86,6 +86,18 @@ bool CMediaPlayer::Stop() {
     return m_pMediaControl->Stop();
 }
 
+bool CMediaPlayer::IsPaused() {
+    return QueryState(media::FilterState::Paused);
+}
+
+bool CMediaPlayer::Pause() {
+    if (!m_pGraphBuilder || !m_pMediaControl)
+        return false;
+    if (IsPaused())
+        return true;
+    return m_pMediaControl->Pause();
+}
+
 bool CMediaPlayer::GetCurrentPosition(double& seconds) {
     if (!m_pMediaSeeking)
         return false;

@@ -35,6 +35,10 @@ class CMediaPlayer {
     // True at once when already running (or stopped); otherwise starts (or stops) the graph.
     bool Play();
     bool Stop();
+    // Pauses a running graph where it is (silent, its position held); Play resumes there.
+    // True at once when already paused; false without a graph or when it cannot pause.
+    bool Pause();
+    bool IsPaused();
     // Seconds; a failed query leaves `seconds` unchanged.
     bool GetCurrentPosition(double& seconds);
     bool GetDuration(double& seconds);

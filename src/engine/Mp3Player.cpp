@@ -39,14 +39,20 @@ void RaiseNiceOfThisThread() {
 
 } // namespace
 
-CMp3Player::CMp3Player(const char* path) {
+CMp3Player::CMp3Player(const char* path, uint64_t startSample,
+                       std::shared_ptr<const CFrameIndex> index) {
     m_pDecoder = std::make_unique<CMp3Decoder>();
     m_pDecoder->Open(path);
     if (m_pDecoder->m_bOpen.load(std::memory_order_relaxed) != 1) {
         m_nError.store(kErrOpenFile, std::memory_order_relaxed);
         return;
     }
-    m_pWaveOut = std::make_unique<CWaveOut>(2, int(m_pDecoder->m_Frame.header.samplerate), 16);
+    const int rate = int(m_pDecoder->m_Frame.header.samplerate);
+    // No feeder runs yet: the decoder is this thread's. A start the decoder cannot seek to
+    // plays from the track's start.
+    if (startSample > 0)
+        m_pDecoder->Seek(startSample, index.get());
+    m_pWaveOut = std::make_unique<CWaveOut>(2, rate, 16);
     // Without a device nothing would ever be played or signalled: no thread.
     if (m_pWaveOut->m_bOpen.load(std::memory_order_relaxed) != 1)
         return;
@@ -87,6 +93,13 @@ void CMp3Player::Silence() {
     // Closing drops what is queued; no done call runs afterwards.
     if (m_pWaveOut)
         m_pWaveOut->Shutdown();
+}
+
+bool CMp3Player::Pause(bool paused) {
+    if (m_bStopped || !m_pWaveOut || m_pWaveOut->Pause(paused) != 1)
+        return false;
+    m_bPaused = paused;
+    return true;
 }
 
 void CMp3Player::Stop() {

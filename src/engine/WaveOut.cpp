@@ -96,6 +96,10 @@ int CWaveOut::GetVolume(uint32_t* volume) {
     return 1;
 }
 
+int CWaveOut::Pause(bool paused) {
+    return m_hWaveOut && m_hWaveOut->Pause(paused) ? 1 : 0;
+}
+
 void CWaveOut::WaveOutProc(void* context, platform::WaveBuffer* header) {
     // A block handed back unplayed: the device has failed (the sound server went away).
     if (header->failed)

@@ -1,10 +1,10 @@
 // The wave output of one MP3 playback: the device (platform/audio/WaveDevice.h) and the four
 // output blocks that the feeder thread of CMp3Player rotates through it.
 //
-// Threads: construction, SetVolume, GetVolume, Shutdown and destruction on the user-interface
-// thread; Write on the feeder thread (after the player's initial fill, which also runs there);
-// WaveOutProc on the device's thread, where it only signals the finished block's event.
-// Shutdown runs only once the feeder thread has been joined.
+// Threads: construction, SetVolume, GetVolume, Pause, Shutdown and destruction on the
+// user-interface thread; Write on the feeder thread (after the player's initial fill, which also
+// runs there); WaveOutProc on the device's thread, where it only signals the finished block's
+// event. Shutdown runs only once the feeder thread has been joined.
 #pragma once
 
 #include "platform/audio/WaveDevice.h"
@@ -80,6 +80,10 @@ class CWaveOut {
     int SetVolume(uint32_t volume);
     // The right channel's volume, 0..65535; 1 on success, 0 when there is no device.
     int GetVolume(uint32_t* volume);
+    // Pauses (true) or resumes (false) the device at the sample it has reached; returns at
+    // once. While paused no block is handed back, so the feeder sleeps in WaitAny. 1 on
+    // success, 0 when there is no device or it has failed. User-interface thread.
+    int Pause(bool paused);
 
     // The device's done call: signals the block's event; a block handed back unplayed
     // (m_Header.failed: the device failed) also sets m_nError = 0x8003.

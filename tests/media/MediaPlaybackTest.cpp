@@ -209,6 +209,72 @@ TEST_F(MediaPlayback, SeekingToTwoAndAHalfSecondsContinuesThere) {
     EXPECT_NEAR(lastStepSeconds, 0.5, 0.12);
 }
 
+// Paused in its second step, the graph falls silent and its position holds; resumed, it
+// plays on from there: every step is heard in order, and as much sound as the file holds
+// (nothing skipped or played twice).
+TEST_F(MediaPlayback, PauseHoldsThePositionAndResumesWhereItPaused) {
+    SoundRig::Recording rec(*SoundRig::Get(), kRate);
+    double duration = -1;
+    {
+        CMediaPlayer player;
+        ASSERT_TRUE(player.CreateGraph() &&
+                    player.RenderFile((kDir + "steps-440-660-880.wav").c_str()));
+        ASSERT_TRUE(player.Play());
+        double pos = 0;
+        for (int i = 0; i < 200 && pos < 1.4; ++i) {
+            Sleep(20);
+            player.GetCurrentPosition(pos);
+        }
+        ASSERT_TRUE(player.Pause());
+        EXPECT_TRUE(player.IsPaused());
+        double atPause = -1, held = -1, heldLater = -1, resumed = -1;
+        EXPECT_TRUE(player.GetCurrentPosition(atPause));
+        EXPECT_GE(atPause, pos);
+        Sleep(300);
+        EXPECT_TRUE(player.GetCurrentPosition(held));
+        Sleep(300);
+        EXPECT_TRUE(player.GetCurrentPosition(heldLater));
+        EXPECT_EQ(held, heldLater) << "the position moved while paused";
+        EXPECT_TRUE(player.Pause()) << "paused already";
+        ASSERT_TRUE(player.Play());
+        EXPECT_TRUE(player.GetCurrentPosition(resumed));
+        EXPECT_GE(resumed, heldLater);
+        player.GetDuration(duration);
+        for (int i = 0; i < 300 && pos < duration; ++i) {
+            Sleep(20);
+            player.GetCurrentPosition(pos);
+        }
+        Sleep(400);
+        player.Stop();
+    }
+    const std::vector<double> left = testsupport::Channel(rec.Stop(), 0);
+    ASSERT_GT(duration, 2.9);
+    Audible a = FindAudible(left);
+    ASSERT_GE(a.first, 0);
+    // Steps in 50 ms windows, and the longest quiet stretch between sounds: the pause.
+    std::vector<int> heard;
+    const long win = kRate / 20;
+    long quiet = 0, longestQuiet = 0;
+    for (long at = a.first; at + win <= a.last; at += win) {
+        auto part = Slice(left, at, at + win);
+        if (testsupport::Rms(part) < a.level / 2) {
+            longestQuiet = std::max(longestQuiet, quiet += win);
+            continue;
+        }
+        quiet = 0;
+        double hz = testsupport::DominantFrequency(part, kRate);
+        int step = std::fabs(hz - 440) < 25   ? 440
+                   : std::fabs(hz - 660) < 25 ? 660
+                   : std::fabs(hz - 880) < 25 ? 880
+                                              : 0;
+        if (step && (heard.empty() || heard.back() != step))
+            heard.push_back(step);
+    }
+    EXPECT_EQ(heard, (std::vector<int>{440, 660, 880}));
+    EXPECT_GE(longestQuiet, kRate / 5) << "not silent while paused";
+    EXPECT_NEAR(a.loud, duration, 0.03) << "sound lost or repeated at the pause";
+}
+
 namespace {
 // Counts the Run and Stop calls that reach the graph.
 class CountingControl : public media::IMediaControl {

@@ -72,6 +72,7 @@ class PulseWaveDevice final : public WaveDevice {
         *volume = m_volume.load(std::memory_order_relaxed);
         return true;
     }
+    bool Pause(bool paused) override;
 
   private:
     struct Entry {
@@ -127,6 +128,7 @@ class PulseWaveDevice final : public WaveDevice {
     bool m_playing = false; // the server plays the stream (since its start or the last underflow)
     bool m_running = false; // Start succeeded: a failure from now on is reported
     bool m_failed = false;  // the stream or the connection failed; nothing more is taken
+    bool m_paused = false;  // corked: the clock stands, so the timer is not armed
 };
 
 PulseWaveDevice::~PulseWaveDevice() {
@@ -351,6 +353,28 @@ bool PulseWaveDevice::Write(WaveBuffer* buffer) {
     return ok;
 }
 
+bool PulseWaveDevice::Pause(bool paused) {
+    pa_threaded_mainloop_lock(m_loop);
+    bool ok = false;
+    {
+        Guard guard(m_state);
+        ok = !m_failed && m_stream && pa_stream_get_state(m_stream) == PA_STREAM_READY;
+        if (ok && paused != m_paused) {
+            // The server answers on the loop's thread; nothing here waits for it. Corked, the
+            // stream's clock stands still, so no buffer is retired and nothing is polled.
+            pa_operation* op = pa_stream_cork(m_stream, paused ? 1 : 0, nullptr, nullptr);
+            ok = op != nullptr;
+            if (ok) {
+                pa_operation_unref(op);
+                m_paused = paused;
+                CheckPlayed();
+            }
+        }
+    }
+    pa_threaded_mainloop_unlock(m_loop);
+    return ok;
+}
+
 void PulseWaveDevice::CopyScaled(char* dst, const char* src, size_t bytes) const {
     uint32_t v = m_volume.load(std::memory_order_relaxed);
     if (v == 0xFFFFFFFFu) {
@@ -440,8 +464,9 @@ void PulseWaveDevice::CheckPlayed() {
     Retire(played);
 
     pa_usec_t wait = PA_USEC_INVALID;
-    if (pa_stream_get_state(m_stream) != PA_STREAM_READY) {
-        // The server has gone: nothing more will be played, so nothing is polled for.
+    if (pa_stream_get_state(m_stream) != PA_STREAM_READY || m_paused) {
+        // The server has gone, or the stream is corked: nothing more is played until it is
+        // resumed, so nothing is polled for.
     } else if (m_head < m_sendIndex) {
         wait = kMaxPoll;
         uint64_t end = At(m_head).end;

@@ -36,6 +36,13 @@
 //                                 their way to the server; the buffer's own samples are
 //                                 never changed. It applies to buffers not yet sent to the
 //                                 server (the server holds about two blocks).
+//   Pause(paused)                 any thread but the device's own (the owner's). Pauses
+//                                 (corks) or resumes the stream and returns at once, never
+//                                 waiting for the server. While paused nothing more is
+//                                 played and no done call comes for an unplayed buffer, so
+//                                 an owner waiting for one sleeps; buffers may still be
+//                                 written. Resuming continues at the very sample where the
+//                                 stream stopped. Returns false once the device has failed.
 //   destructor                    the opener's thread. Disconnects; buffers not yet played
 //                                 are dropped without a done call. Once it returns no done
 //                                 call runs or will run, and the device holds no buffer.
@@ -75,6 +82,7 @@ class WaveDevice {
     virtual bool Write(WaveBuffer* buffer) = 0;
     virtual bool SetVolume(uint32_t volume) = 0;
     virtual bool GetVolume(uint32_t* volume) = 0;
+    virtual bool Pause(bool paused) = 0;
 
   protected:
     WaveDevice() = default;

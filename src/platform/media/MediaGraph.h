@@ -54,6 +54,9 @@ class IMediaControl : public IUnknown {
   public:
     virtual bool Run() = 0;
     virtual bool Stop() = 0;
+    // Holds the graph where it is (silent, the position kept); Run continues from there.
+    // A graph that cannot pause says false.
+    virtual bool Pause() { return false; }
     // Waits up to timeoutMs for a state change in progress. While the change is still
     // under way the call succeeds with *intermediate set and *state the state it goes to.
     virtual bool GetState(int timeoutMs, FilterState* state, bool* intermediate = nullptr) = 0;

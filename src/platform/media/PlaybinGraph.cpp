@@ -227,6 +227,12 @@ class PlaybinGraph final : public IGraphBuilder,
             return false;
         return ChangeState(GST_STATE_PLAYING);
     }
+    // PAUSED keeps the stream where it is: the sink stops its clock, the position holds.
+    bool Pause() override {
+        if (!m_rendered)
+            return false;
+        return ChangeState(GST_STATE_PAUSED);
+    }
     bool Stop() override {
         m_news->eos.store(0, std::memory_order_relaxed);
         m_seekTargetNs = -1;
