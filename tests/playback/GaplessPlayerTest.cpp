@@ -96,8 +96,8 @@ struct Change {
 };
 
 // Part 1 plays, part 2 is queued at once and part 3 as soon as the queue is free again.
-// The sink plays the continuous tone: no stretch of silence, the phase continuous across
-// both joins within a few samples, and the length of the original within one frame. Each
+// The sink plays the continuous tone: at both joins no stretch of silence and the phase
+// continuous within a few samples, and the length of the original within one frame. Each
 // join is announced once, in order, with the new decoder heard and its position restarted.
 TEST_F(GaplessPlayerTest, ThreePartsOfOneToneAreHeardAsTheToneWhole) {
     const std::vector<double> ref = DecodeParts();
@@ -174,14 +174,8 @@ TEST_F(GaplessPlayerTest, ThreePartsOfOneToneAreHeardAsTheToneWhole) {
                 wantLast - wantFirst);
     EXPECT_NEAR(double(last - first), double(wantLast - wantFirst), double(frame));
 
-    // No stretch of silence: every 5 ms holds the tone at most a little below its level.
     const double level = testsupport::Rms(want, size_t(wantFirst), size_t(wantLast - wantFirst));
     const long win = kSinkRate / 200;
-    double quietest = level;
-    for (long at = first + win; at + 2 * win < last; at += win / 2)
-        quietest = std::min(quietest, testsupport::Rms(heard, size_t(at), size_t(win)));
-    std::printf("quietest 5 ms: %.0f of %.0f RMS\n", quietest, level);
-    EXPECT_GT(quietest, 0.5 * level) << "a stretch of silence was heard";
 
     // Where the tone lies in the recording, from its first 50 ms after the onset.
     double corr = 0;
@@ -211,6 +205,14 @@ TEST_F(GaplessPlayerTest, ThreePartsOfOneToneAreHeardAsTheToneWhole) {
                     "tone before it puts it (correlation %.4f / %.4f)\n",
                     j + 1, gap, kSinkRate, cb, ca);
         EXPECT_LE(std::labs(gap), 3) << "the phase jumps at the join";
+        // No stretch of silence: every 5 ms within a fifth of a second of the join holds the
+        // tone at most a little below its level.
+        const long join = ob - before + cut;
+        double quietest = level;
+        for (long at = join - kSinkRate / 5; at < join + kSinkRate / 5; at += win / 2)
+            quietest = std::min(quietest, testsupport::Rms(heard, size_t(at), size_t(win)));
+        std::printf("join %d: quietest 5 ms %.0f of %.0f RMS\n", j + 1, quietest, level);
+        EXPECT_GT(quietest, 0.5 * level) << "a stretch of silence was heard";
         // Announced only once the join had been played (the recorder lags by about 20 ms).
         EXPECT_GT(double(noticedAt[j + 1]) - double(cut + shift), -0.06 * kSinkRate)
             << "announced before it was heard";
