@@ -63,7 +63,9 @@ class CMp3Player {
     std::unique_ptr<CMp3Decoder> CancelNext();
     // The decoder of the track being heard: m_pDecoder until the first queued track's first
     // sample has been played, then that track's. Its band values are the ones the feeder
-    // writes. Any thread; valid until ReleaseRetired or Stop.
+    // writes; its elapsed seconds count what was decoded (up to four blocks ahead of what
+    // was heard), as for a single track. Any thread; valid until Stop (ReleaseRetired frees
+    // only the decoders before it).
     CMp3Decoder* PlayingDecoder() const { return m_pPlaying.load(std::memory_order_acquire); }
     // The number of the track being heard (0: the one opened by the constructor).
     int PlayingTrack() const { return m_nTrack.load(std::memory_order_acquire); }
@@ -75,6 +77,8 @@ class CMp3Player {
     // ones before it. Not after Stop.
     void ReleaseRetired();
 
+    // The constructor's decoder; replaced only by ReleaseRetired, on the owner's thread. The
+    // decoders queued and started after it are freed by ReleaseRetired or with the player.
     std::unique_ptr<CMp3Decoder> m_pDecoder;
     std::unique_ptr<CWaveOut> m_pWaveOut;
     std::atomic<int32_t> m_nError{0};
