@@ -61,24 +61,8 @@ std::vector<double> DecodeParts() {
     return left;
 }
 
-long LastAbove(const std::vector<double>& x, double threshold) {
-    for (long i = long(x.size()) - 1; i >= 0; --i)
-        if (std::fabs(x[size_t(i)]) > threshold)
-            return i;
-    return -1;
-}
-
-// Where want[at, at + len) lies in heard, searched within `radius` of `guess`; -1 if nowhere.
-long Find(const std::vector<double>& heard, const std::vector<double>& want, long at, long len,
-          long guess, long radius, double* corr) {
-    const long from = std::max<long>(0, guess - radius);
-    if (from >= long(heard.size()) || at < 0 || at + len > long(want.size()))
-        return -1;
-    std::vector<double> needle(want.begin() + at, want.begin() + at + len);
-    std::vector<double> hay(heard.begin() + from, heard.end());
-    const long off = testsupport::BestOffset(hay, needle, guess - from + radius, corr);
-    return off < 0 ? -1 : from + off;
-}
+using testsupport::LastAbove;
+using testsupport::Locate;
 
 class GaplessPlayerTest : public ::testing::Test {
   protected:
@@ -160,10 +144,7 @@ TEST_F(GaplessPlayerTest, ThreePartsOfOneToneAreHeardAsTheToneWhole) {
     }
 
     const auto want = testsupport::Resample(ref, kRate, kSinkRate);
-    double peak = 0;
-    for (double v : want)
-        peak = std::max(peak, std::fabs(v));
-    const double thr = 0.2 * peak;
+    const double thr = 0.2 * testsupport::Peak(want);
     const long first = testsupport::FirstAbove(heard, thr), last = LastAbove(heard, thr);
     const long wantFirst = testsupport::FirstAbove(want, thr), wantLast = LastAbove(want, thr);
     ASSERT_GE(first, 0) << "nothing heard";
@@ -181,7 +162,7 @@ TEST_F(GaplessPlayerTest, ThreePartsOfOneToneAreHeardAsTheToneWhole) {
     double corr = 0;
     const long len = kSinkRate / 50;
     const long at0 = wantFirst + kSinkRate / 10;
-    const long o0 = Find(heard, want, at0, len, first + (at0 - wantFirst), kSinkRate / 50, &corr);
+    const long o0 = Locate(heard, want, at0, len, first + (at0 - wantFirst), kSinkRate / 50, &corr);
     ASSERT_GE(o0, 0);
     ASSERT_GT(corr, 0.95);
     const long shift = o0 - at0;
@@ -194,8 +175,8 @@ TEST_F(GaplessPlayerTest, ThreePartsOfOneToneAreHeardAsTheToneWhole) {
         const long cut = kCuts[j] * kSinkRate / kRate;
         double cb = 0, ca = 0;
         const long before = cut - margin - len, after = cut + margin;
-        const long ob = Find(heard, want, before, len, before + shift, 50, &cb);
-        const long oa = Find(heard, want, after, len, after + shift, 50, &ca);
+        const long ob = Locate(heard, want, before, len, before + shift, 50, &cb);
+        const long oa = Locate(heard, want, after, len, after + shift, 50, &ca);
         ASSERT_GE(ob, 0);
         ASSERT_GE(oa, 0);
         EXPECT_GT(cb, 0.95);
