@@ -355,7 +355,7 @@ bool CMp3Decoder::Seek(uint64_t sample, const CFrameIndex* index) {
     return true;
 }
 
-unsigned CMp3Decoder::ReadPcm(char* dst, unsigned n) {
+unsigned CMp3Decoder::ReadPcm(char* dst, unsigned n, bool pad) {
     // Decode until a frame is in the ring or the stream is over: a step that only refilled
     // the input or dropped a damaged frame must not turn into a gap of silence. A long
     // stretch without frames is worked through a bounded piece per call.
@@ -369,6 +369,8 @@ unsigned CMp3Decoder::ReadPcm(char* dst, unsigned n) {
     if (m_pWrite == m_pRead || m_nState.load(kRelaxed) == 2) {
         if (m_bInputDone || m_nState.load(kRelaxed) == 2)
             m_bEndOfStream.store(1, kRelaxed);
+        if (!pad)
+            return 0;
         std::memset(dst, 0, n);
         return n;
     }

@@ -52,7 +52,9 @@ class CMp3Decoder {
     // Copies up to n bytes of PCM from the ring, decoding first when it is empty; n bytes of
     // silence once the stream is over. Returns 0, delivering nothing, when kStepInput bytes
     // of input gave no frame: the stream goes on, and the next call continues from there.
-    unsigned ReadPcm(char* dst, unsigned n);
+    // Without `pad`, the end gives no silence either: 0 with m_bEndOfStream set (so a
+    // caller can continue the same buffer from another stream).
+    unsigned ReadPcm(char* dst, unsigned n, bool pad = true);
     // Delivers n bytes, decoding as needed, and returns n; fewer (the bytes delivered) only
     // when a step gave up as above, so the caller may check a stop flag and call again for
     // the rest. Nothing unless open.

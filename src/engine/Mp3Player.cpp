@@ -43,6 +43,7 @@ CMp3Player::CMp3Player(const char* path, uint64_t startSample,
                        std::shared_ptr<const CFrameIndex> index) {
     m_pDecoder = std::make_unique<CMp3Decoder>();
     m_pDecoder->Open(path);
+    m_pPlaying.store(m_pDecoder.get(), std::memory_order_relaxed);
     if (m_pDecoder->m_bOpen.load(std::memory_order_relaxed) != 1) {
         m_nError.store(kErrOpenFile, std::memory_order_relaxed);
         return;
@@ -50,8 +51,8 @@ CMp3Player::CMp3Player(const char* path, uint64_t startSample,
     const int rate = int(m_pDecoder->m_Frame.header.samplerate);
     // No feeder runs yet: the decoder is this thread's. A start the decoder cannot seek to
     // plays from the track's start.
-    if (startSample > 0)
-        m_pDecoder->Seek(startSample, index.get());
+    if (startSample > 0 && m_pDecoder->Seek(startSample, index.get()))
+        m_nPlayed.store(m_pDecoder->Position(), std::memory_order_relaxed);
     m_pWaveOut = std::make_unique<CWaveOut>(2, rate, 16);
     // Without a device nothing would ever be played or signalled: no thread.
     if (m_pWaveOut->m_bOpen.load(std::memory_order_relaxed) != 1)
@@ -145,28 +146,98 @@ void* CMp3Player::FeederThreadProc(void* player) {
     return nullptr;
 }
 
+bool CMp3Player::QueueNext(std::unique_ptr<CMp3Decoder>&& next) {
+    if (!next || !m_bThread || m_bStopped || next->m_bOpen.load(std::memory_order_relaxed) != 1 ||
+        int(next->SampleRate()) != m_pWaveOut->m_nSampleRate)
+        return false;
+    std::lock_guard<std::mutex> lock(m_NextLock);
+    if (m_pNext || m_bFeedEnded)
+        return false;
+    // The feeder moves it into m_Started without allocating.
+    m_Started.reserve(m_Started.size() + 1);
+    m_pNext = std::move(next);
+    return true;
+}
+
+std::unique_ptr<CMp3Decoder> CMp3Player::CancelNext() {
+    std::lock_guard<std::mutex> lock(m_NextLock);
+    return std::move(m_pNext);
+}
+
+void CMp3Player::ReleaseRetired() {
+    std::vector<std::unique_ptr<CMp3Decoder>> retired;
+    {
+        std::lock_guard<std::mutex> lock(m_NextLock);
+        // The feeder has left every decoder before the one heard: it only moves forward.
+        CMp3Decoder* playing = PlayingDecoder();
+        auto it = std::find_if(m_Started.begin(), m_Started.end(),
+                               [playing](const auto& d) { return d.get() == playing; });
+        if (it == m_Started.end())
+            return;
+        retired.push_back(std::move(m_pDecoder));
+        m_pDecoder = std::move(*it);
+        for (auto r = m_Started.begin(); r != it; ++r)
+            retired.push_back(std::move(*r));
+        m_Started.erase(m_Started.begin(), it + 1);
+    }
+}
+
 void CMp3Player::Feed() {
-    CMp3Decoder& decoder = *m_pDecoder;
+    CMp3Decoder* decoder = m_pPlaying.load(std::memory_order_relaxed); // the one being decoded
     CWaveOut& out = *m_pWaveOut;
     const int spb = out.m_nSampleRate / 15;    // sample frames per block
     const unsigned length = unsigned(4 * spb); // bytes per block
     const int n = std::min(spb, 128);          // sample frames given to the analyser
     double samples[128] = {};
-    int lastBlock = -1; // the block that holds the file's last PCM, once it is queued
+    int lastBlock = -1; // the block that holds the last PCM, once it is queued
+    int prevBlock = -1; // the block filled before the one being filled
+    bool ended = false; // the stream ran out with nothing queued
+    // What each queued block holds: how many tracks start in it, the last of them, and the
+    // sample frames of that track (or of the track going on) in it.
+    struct Note {
+        int starts;
+        CMp3Decoder* track;
+        unsigned frames;
+    } notes[CWaveOut::kBlocks] = {};
 
-    // Fills and queues block i; notes it when the decoder ran out of PCM during the fill.
+    // At the end of the stream being decoded: goes on with the queued decoder (true), or
+    // notes that nothing follows and which block holds the last PCM.
+    auto continueOrEnd = [&](int i, unsigned got) {
+        std::lock_guard<std::mutex> lock(m_NextLock);
+        if (m_pNext) {
+            decoder = m_pNext.get();
+            m_Started.push_back(std::move(m_pNext)); // reserved by QueueNext
+            notes[i] = {notes[i].starts + 1, decoder, 0};
+            return true;
+        }
+        m_bFeedEnded = true;
+        ended = true;
+        lastBlock = got > 0 || prevBlock < 0 ? i : prevBlock;
+        return false;
+    };
+
+    // Fills and queues block i, from the queued decoder once the playing one runs out.
     auto fillAndQueue = [&](int i) {
         WaveBlock& b = out.m_Blocks[i];
-        // A fill returns early when the file holds a long stretch without frames; the stop
+        notes[i] = {0, nullptr, 0};
+        // A read returns early when the file holds a long stretch without frames; the stop
         // flag is looked at between the pieces, so Stop never waits for such a stretch.
         for (unsigned got = 0; got < length;) {
             if (Stopping())
                 return false;
-            got += decoder.FillBuffer(b.m_Data + got, length - got);
+            if (!ended && decoder->m_bEndOfStream.load(std::memory_order_relaxed) == 1 &&
+                continueOrEnd(i, got))
+                continue;
+            if (ended) {
+                std::memset(b.m_Data + got, 0, length - got);
+                break;
+            }
+            const unsigned r = decoder->ReadPcm(b.m_Data + got, length - got, false);
+            got += r;
+            notes[i].frames += r / 4;
         }
         b.m_dwLength = length;
-        if (lastBlock < 0 && decoder.m_bEndOfStream.load(std::memory_order_relaxed) == 1)
-            lastBlock = i;
+        prevBlock = i;
         bool refused = false;
         {
             // Checked and acted on under the stop lock, so nothing is queued once Stop has
@@ -181,6 +252,22 @@ void CMp3Player::Feed() {
         if (refused)
             SignalEnd();
         return true;
+    };
+
+    // Block i has been played: the tracks that start in it are now heard.
+    auto played = [&](int i) {
+        const Note& note = notes[i];
+        if (note.starts == 0) {
+            m_nPlayed.fetch_add(note.frames, std::memory_order_relaxed);
+            return;
+        }
+        m_nPlayed.store(note.frames, std::memory_order_relaxed);
+        m_pPlaying.store(note.track, std::memory_order_release);
+        for (int k = 0; k < note.starts; ++k) {
+            const int track = m_nTrack.fetch_add(1, std::memory_order_acq_rel) + 1;
+            if (m_TrackCallback)
+                m_TrackCallback(track);
+        }
     };
 
     for (int i = 0; i < CWaveOut::kBlocks; ++i)
@@ -200,9 +287,7 @@ void CMp3Player::Feed() {
             SignalEnd();
             continue;
         }
-        // A played block of the file's PCM advances the clock; the silence after it does not.
-        if (m_bEndOfStream.load(std::memory_order_relaxed) == 0)
-            m_nPlayedSamples.fetch_add(spb, std::memory_order_relaxed);
+        played(i);
         if (i == lastBlock && m_bEndOfStream.load(std::memory_order_relaxed) == 0)
             SignalEnd();
 
@@ -212,12 +297,13 @@ void CMp3Player::Feed() {
             std::memcpy(lr, data + 4 * k, sizeof lr);
             samples[k] = double((int(lr[0]) + int(lr[1])) / 2);
         }
-        decoder.m_Analyzer.Process(samples);
+        CMp3Decoder* heard = m_pPlaying.load(std::memory_order_relaxed);
+        heard->m_Analyzer.Process(samples);
         {
             std::lock_guard<std::mutex> lock(m_StopLock);
             if (Stopping())
                 return;
-            decoder.m_Analyzer.GetBands(0, 42, decoder.m_nBands);
+            heard->m_Analyzer.GetBands(0, 42, heard->m_nBands);
         }
 
         if (!fillAndQueue(i))

@@ -5,6 +5,11 @@
 // Threads: construction, Pause, Stop and destruction on the user-interface thread, which
 // also calls m_pWaveOut->SetVolume / GetVolume and reads the decoder's shared values and
 // m_bEndOfStream. The feeder thread alone decodes, analyses and queues blocks.
+//
+// Gapless continuation: the owner opens the next file's decoder off its own thread and
+// queues it; when the playing stream runs out of PCM, the feeder goes on filling the same
+// block from the queued decoder, so the two tracks join sample-exact in one device stream.
+// The owner learns from a callback when the first sample of the new track has been played.
 #pragma once
 
 #include "engine/FrameIndex.h"
@@ -17,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <pthread.h>
+#include <vector>
 
 class CMp3Player {
   public:
@@ -51,10 +57,6 @@ class CMp3Player {
     // a message): it runs under a lock that Silence and Stop take.
     void SetEndCallback(std::function<void()> onEnd);
 
-    // Sample frames of the file played out by the device so far (not the silence after the
-    // end). Any thread.
-    int64_t PlayedSamples() const { return m_nPlayedSamples.load(std::memory_order_relaxed); }
-
     // Pauses (true) or resumes (false) what is heard, at once and at the same sample: the
     // device's stream is corked, no block is handed back meanwhile and the feeder sleeps.
     // The decoder's values hold still. Returns whether the device took it (false without a
@@ -66,11 +68,48 @@ class CMp3Player {
     // queued or was handed back unplayed), else 0.
     int32_t LastError() const;
 
+    // Called on the feeder thread (the owner posts it to its own thread and must not call
+    // into the player from it) each time the first sample of a queued track has been played
+    // out, with the track's number: 1 for the first track queued, 2 for the next, in order.
+    using TrackCallback = std::function<void(int track)>;
+    // Owner's thread, before the first QueueNext; not changed afterwards.
+    void SetTrackCallback(TrackCallback callback) { m_TrackCallback = std::move(callback); }
+
+    // Owner's thread. Queues an open decoder to follow the stream without a gap. Accepted
+    // (the decoder moved from `next`) only while the feeder runs, nothing else is queued,
+    // the playing stream has not yet run out, and the decoder is open at the device's
+    // sample rate; otherwise false and `next` is left as it was. The queue holds one
+    // decoder: once the feeder has started it, the next one may be queued.
+    bool QueueNext(std::unique_ptr<CMp3Decoder>&& next);
+    // Owner's thread. Takes back the queued decoder, or null when none is queued (the feeder
+    // may already have started it: it is then heard, and announced, as any other).
+    std::unique_ptr<CMp3Decoder> CancelNext();
+    // The decoder of the track being heard: m_pDecoder until the first queued track's first
+    // sample has been played, then that track's. Its band values are the ones the feeder
+    // writes; its elapsed seconds count what was decoded (up to four blocks ahead of what
+    // was heard), as for a single track. Any thread; valid until Stop (ReleaseRetired frees
+    // only the decoders before it).
+    CMp3Decoder* PlayingDecoder() const { return m_pPlaying.load(std::memory_order_acquire); }
+    // The number of the track being heard (0: the one opened by the constructor).
+    int PlayingTrack() const { return m_nTrack.load(std::memory_order_acquire); }
+    // Sample frames of the track being heard that have been played out, counted when each
+    // block has been played: from the start sample for the constructor's track (0 before its
+    // first block), from 0 for a queued track (restarting at its first sample). The silence
+    // after the end is not counted.
+    uint64_t PlayedSamples() const { return m_nPlayed.load(std::memory_order_relaxed); }
+    // Owner's thread, once a track change was announced and nothing (spectrum view) refers to
+    // the tracks before it any more: makes m_pDecoder the decoder being heard and frees the
+    // ones before it. Not after Stop.
+    void ReleaseRetired();
+
+    // The constructor's decoder; replaced only by ReleaseRetired, on the owner's thread. The
+    // decoders queued and started after it are freed by ReleaseRetired or with the player.
     std::unique_ptr<CMp3Decoder> m_pDecoder;
     std::unique_ptr<CWaveOut> m_pWaveOut;
     std::atomic<int32_t> m_nError{0};
-    // 1 once the block that held the file's last PCM has been played out, or once the device
-    // has failed (LastError() is then 0x8003): nothing more will be heard. Set once.
+    // 1 once the block that held the last PCM (of the last track queued) has been played
+    // out, or once the device has failed (LastError() is then 0x8003): nothing more will be
+    // heard. Set once.
     std::atomic<int32_t> m_bEndOfStream{0};
 
   private:
@@ -88,8 +127,21 @@ class CMp3Player {
     // block or writing band values, so neither can happen after Stop has set it.
     std::atomic<int32_t> m_bStopping{0};
     std::mutex m_StopLock;
-    std::atomic<int64_t> m_nPlayedSamples{0};
     std::mutex m_EndLock; // guards the two below
     std::function<void()> m_onEnd;
     bool m_bEndSignalled = false;
+
+    // Gapless continuation. m_NextLock guards m_pNext, m_Started and m_bFeedEnded: the owner
+    // takes it in QueueNext, CancelNext and ReleaseRetired, the feeder when its stream runs
+    // out (to start the queued decoder, or to note that nothing follows). Neither side does
+    // anything slow under it: decoders are freed after it is released.
+    std::mutex m_NextLock;
+    std::unique_ptr<CMp3Decoder> m_pNext;                // queued, not started yet
+    std::vector<std::unique_ptr<CMp3Decoder>> m_Started; // started after m_pDecoder, in order
+    bool m_bFeedEnded = false; // the stream ran out with nothing queued: no more joins
+    TrackCallback m_TrackCallback;
+    // Written by the feeder when a block has been played; read by anyone.
+    std::atomic<CMp3Decoder*> m_pPlaying{nullptr};
+    std::atomic<int> m_nTrack{0};
+    std::atomic<uint64_t> m_nPlayed{0};
 };

@@ -187,6 +187,36 @@ TEST(Mp3Decoder, ReadPcmAfterTheEndGivesSilenceOfTheAskedLength) {
     EXPECT_EQ(d->Frames(), frames);
 }
 
+// Without padding the stream ends with nothing: every sample of the track is delivered (the
+// encoder's count when it recorded one, else every frame's), then 0 with the end set and
+// the buffer untouched.
+TEST(Mp3Decoder, ReadPcmWithoutPaddingDeliversTheTrackThenNothing) {
+    struct Case {
+        const char* name;
+        uint64_t samples; // 0: every decoded frame's (no encoder record)
+    };
+    for (const Case& c :
+         {Case{"tone-440hz-3s-part1-of-3.mp3", 44707}, Case{"mono-8000-16k-mpeg25.mp3", 0}}) {
+        SCOPED_TRACE(c.name);
+        auto d = std::make_unique<CMp3Decoder>();
+        d->Open(Fixture(c.name).c_str());
+        ASSERT_EQ(d->m_bOpen.load(), 1);
+        std::vector<char> buf(3000);
+        uint64_t bytes = 0;
+        for (int guard = 0; d->m_bEndOfStream.load() == 0 && guard < 100000; ++guard)
+            bytes += d->ReadPcm(buf.data(), unsigned(buf.size()), false);
+        ASSERT_EQ(d->m_bEndOfStream.load(), 1);
+        const uint64_t want =
+            c.samples ? c.samples
+                      : uint64_t(d->Frames()) *
+                            uint64_t(mpeg::SamplesPerFrame(d->FirstHeader().version, 3));
+        EXPECT_EQ(bytes, 4 * want);
+        std::vector<char> out(64, 0x5A);
+        EXPECT_EQ(d->ReadPcm(out.data(), unsigned(out.size()), false), 0u);
+        EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](char ch) { return ch == 0x5A; }));
+    }
+}
+
 TEST(Mp3Decoder, FillBufferDoesNothingWhenClosedOrEmpty) {
     auto d = std::make_unique<CMp3Decoder>();
     std::vector<char> buf(64, 0x5A);

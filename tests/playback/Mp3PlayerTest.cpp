@@ -58,31 +58,9 @@ Decoded DecodeAll(const std::string& path, double maxSeconds = 30) {
 
 using testsupport::ThreadCount;
 
-double Peak(const std::vector<double>& x) {
-    double p = 0;
-    for (double v : x)
-        p = std::max(p, std::fabs(v));
-    return p;
-}
-
-long LastAbove(const std::vector<double>& x, double threshold) {
-    for (long i = long(x.size()) - 1; i >= 0; --i)
-        if (std::fabs(x[size_t(i)]) > threshold)
-            return i;
-    return -1;
-}
-
-// Finds ref[at, at + len) in heard near `guess`; returns its offset in heard (or -1).
-long Locate(const std::vector<double>& heard, const std::vector<double>& ref, long at, long len,
-            long guess, long radius, double* corr) {
-    std::vector<double> needle(ref.begin() + at, ref.begin() + at + len);
-    long from = std::max<long>(0, guess - radius);
-    if (from >= long(heard.size()))
-        return -1;
-    std::vector<double> hay(heard.begin() + from, heard.end());
-    long off = testsupport::BestOffset(hay, needle, guess - from + radius, corr);
-    return off < 0 ? -1 : from + off;
-}
+using testsupport::LastAbove;
+using testsupport::Locate;
+using testsupport::Peak;
 
 class Mp3PlayerTest : public ::testing::Test {
   protected:

@@ -105,6 +105,31 @@ long FirstAbove(const std::vector<double>& x, double threshold) {
     return -1;
 }
 
+long LastAbove(const std::vector<double>& x, double threshold) {
+    for (long i = long(x.size()) - 1; i >= 0; --i)
+        if (std::fabs(x[size_t(i)]) > threshold)
+            return i;
+    return -1;
+}
+
+double Peak(const std::vector<double>& x) {
+    double p = 0;
+    for (double v : x)
+        p = std::max(p, std::fabs(v));
+    return p;
+}
+
+long Locate(const std::vector<double>& heard, const std::vector<double>& ref, long at, long len,
+            long guess, long radius, double* corr) {
+    const long from = std::max<long>(0, guess - radius);
+    if (from >= long(heard.size()) || at < 0 || len <= 0 || at + len > long(ref.size()))
+        return -1;
+    std::vector<double> needle(ref.begin() + at, ref.begin() + at + len);
+    std::vector<double> hay(heard.begin() + from, heard.end());
+    const long off = BestOffset(hay, needle, guess - from + radius, corr);
+    return off < 0 ? -1 : from + off;
+}
+
 std::vector<double> Resample(const std::vector<double>& x, int from, int to) {
     if (x.empty() || from == to)
         return x;
