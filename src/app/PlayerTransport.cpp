@@ -52,7 +52,9 @@ CPlayerDlg::Engine CPlayerDlg::GetEngine() const {
 
 double CPlayerDlg::GetPosition() const {
     double p = 0.0;
-    if (m_pMediaPlayer)
+    if (GetEngine() == kNoEngine && m_resumeId != 0)
+        p = m_resumePosition; // waiting at the remembered position
+    else if (m_pMediaPlayer)
         m_pMediaPlayer->GetCurrentPosition(p);
     else if (m_pMp3Player && m_pMp3Player->m_pDecoder &&
              m_pMp3Player->m_pDecoder->m_bOpen.load(std::memory_order_relaxed) == 1)
@@ -132,7 +134,12 @@ void CPlayerDlg::PlayRow(int row, bool byOrder) {
         box->SetCurSel(row);
     g_nCurrentIndex = row;
     g_strCurrentFile = g_arrPlayList[static_cast<size_t>(row)];
+    const double resume = TakeResumePosition(row);
     StartPlayback();
+    // The MP3 engine starts at the track's beginning until it can start at a sample; then
+    // it is given `resume` here too.
+    if (resume > 0 && m_pMediaPlayer)
+        m_pMediaPlayer->SetCurrentPosition(resume);
     g_bPlaying = 1;
     NotifyChange(Change::kState);
 }
