@@ -89,8 +89,10 @@ bool ParseSessionLine(const std::string& line, SessionCurrent& current) {
     std::istringstream fields(line.substr(kPrefix.size()));
     for (std::string field; std::getline(fields, field, ',');) {
         const size_t eq = field.find('=');
+        if (eq == std::string::npos)
+            return false;
         const std::string key = field.substr(0, eq);
-        const std::string value = eq == std::string::npos ? "" : field.substr(eq + 1);
+        const std::string value = field.substr(eq + 1);
         if (key == "index") {
             long long index = 0;
             if (!ReadDigits(value, 9, index))

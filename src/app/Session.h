@@ -4,8 +4,8 @@
 // ours after the header, which other players pass over:
 //   #MELODECK-CURRENT:index=3,position=12.345,state=paused
 // index: the current track's row counted from 0; position: seconds into it with
-// milliseconds; state: playing, paused or stopped. Keys in any order; unknown keys are
-// ignored, and a line that does not read leaves no current track (the rows still load).
+// milliseconds; state: playing, paused or stopped. Fields key=value, in any order; unknown
+// keys are ignored; a line that does not read leaves no current track (the rows still load).
 #pragma once
 
 #include "playlist/PlayList.h"
