@@ -4,6 +4,7 @@
 // its position, and Play is heard from there. --no-session starts empty and leaves the file
 // as it was; a file that cannot be a session is set aside and the player starts empty.
 #include "E2eSuite.h"
+#include "MprisBus.h"
 
 #include "Pcm.h"
 #include "SoundRig.h"
@@ -55,25 +56,8 @@ std::string StepsWav() {
            le(uint32_t(pcm.size()), 4) + pcm;
 }
 
-std::string Trim(std::string s) {
-    while (!s.empty() && (s.back() == '\n' || s.back() == ' '))
-        s.pop_back();
-    return s;
-}
-
 class SessionE2eTest : public E2eSuite</*tray*/ false, /*sound*/ true> {
   protected:
-    static void StartOn(Player& p, const SessionBus& bus, const std::vector<std::string>& args) {
-        p.UseSessionBus(bus);
-        ASSERT_TRUE(p.Start(args));
-        ASSERT_FALSE(p.WaitForMainWindow().empty()) << p.Stderr();
-        ASSERT_TRUE(WaitUntil(
-            [&] { return bus.Run("playerctl -l").find("melodeck") != std::string::npos; }, 10000))
-            << bus.Run("playerctl -l");
-    }
-    static std::string Ctl(const SessionBus& bus, const std::string& args) {
-        return Trim(bus.Run("playerctl -p melodeck " + args));
-    }
     static std::string Get(const SessionBus& bus, const std::string& interface,
                            const std::string& property) {
         return Trim(bus.Run("gdbus call --session -d org.mpris.MediaPlayer2.melodeck -o "
