@@ -19,6 +19,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::st
                 cl.action = CommandLine::kVersion;
                 return cl;
             }
+            if (a == "--no-session") {
+                cl.session = false;
+                continue;
+            }
             cl.action = CommandLine::kError;
             cl.error = "unknown option " + a + " (a file named so can follow --)";
             cl.files.clear();
@@ -35,9 +39,10 @@ std::string UsageText() {
            "A small skinned audio player. Each FILE (MP3, WAV, WMA, MIDI, MP2, MP1, or an\n"
            "M3U list) is added to the playlist in order; the first one plays.\n"
            "\n"
-           "  --help      show this text and exit\n"
-           "  --version   show the version and exit\n"
-           "  --          every argument after it is a file, even one starting with '-'\n";
+           "  --no-session  start with an empty list; neither read nor write session.m3u8\n"
+           "  --help        show this text and exit\n"
+           "  --version     show the version and exit\n"
+           "  --            every argument after it is a file, even one starting with '-'\n";
 }
 
 std::string VersionText() {

@@ -3,7 +3,8 @@
 // Every argument is a track (or list) path, taken in order; a relative one is made
 // absolute against the working directory. Before "--" an argument that starts with '-'
 // is an option: --help and --version print and end the program; any other is refused.
-// After "--" every argument is a path, whatever it starts with.
+// After "--" every argument is a path, whatever it starts with. --no-session starts with an
+// empty list and leaves the session file alone.
 #pragma once
 
 #include <string>
@@ -12,6 +13,7 @@
 struct CommandLine {
     enum Action { kRun, kHelp, kVersion, kError } action = kRun;
     std::vector<std::string> files; // absolute paths, in order
+    bool session = true;            // false: --no-session
     std::string error;              // for kError: one line saying what was wrong
 };
 

@@ -61,10 +61,10 @@ int CPlayerApp::Run(int argc, char** argv) {
     case CommandLine::kRun:
         break;
     }
-    return InitInstance(cl.files);
+    return InitInstance(cl.files, cl.session);
 }
 
-int CPlayerApp::InitInstance(const std::vector<std::string>& files) {
+int CPlayerApp::InitInstance(const std::vector<std::string>& files, bool session) {
     // One instance per user: a second start ends here, silently. Over the session bus,
     // when there is one and the running player answers, the files it was given go to that
     // player; given none, that player shows its windows (it may be hidden in the tray).
@@ -105,6 +105,7 @@ int CPlayerApp::InitInstance(const std::vector<std::string>& files) {
     {
         CPlayerDlg dlg;
         dlg.SetCommandLineFiles(files);
+        dlg.UseSession(session);
         // On the session bus once the windows are up; without a bus the player runs as
         // before.
         CMprisService mpris(dlg);

@@ -1,7 +1,7 @@
 // CPlayerApp: the program. It reads the command line, lets one instance run per user
 // (the lock "Melodeck"), opens the display (the xcb platform unless the user chose
 // another), starts the media framework, records the working directory as the folder of
-// config.cfg, and runs the main window until its fade-out ends.
+// config.cfg (and session.m3u8), and runs the main window until its fade-out ends.
 #pragma once
 
 #include <string>
@@ -15,6 +15,7 @@ class CPlayerApp {
     int Run(int argc, char** argv);
 
   private:
-    int InitInstance(const std::vector<std::string>& files);
+    // session: false for --no-session.
+    int InitInstance(const std::vector<std::string>& files, bool session);
     void ExitInstance();
 };

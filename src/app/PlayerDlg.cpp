@@ -124,6 +124,7 @@ BOOL CPlayerDlg::OnInitDialog() {
     CreateSpectrumView();
     m_strTime = "00:00";
     SetWindowText("Melodeck");
+    LoadSession();
     AddCommandLine();
     return TRUE;
 }
@@ -187,7 +188,10 @@ void CPlayerDlg::CreatePlayListWindow() {
     m_pPlayListDlg->MoveWindow(m_rcWindow.left, m_rcWindow.top + kHeight + kPlayListGap,
                                m_rcWindow.Width(), kPlayListSize);
     CPlayListBox& box = m_pPlayListDlg->GetListBox();
-    box.SetRowsChangedHandler([this] { NotifyChange(Change::kRows); });
+    box.SetRowsChangedHandler([this] {
+        NotifyChange(Change::kRows);
+        ScheduleSessionSave();
+    });
     box.SetItemTextColor(RGB(100, 100, 255));
     box.SetItemBkColor(RGB(0, 0, 0));
     box.SetSelBkColor(RGB(200, 0, 0));
@@ -250,6 +254,9 @@ void CPlayerDlg::OnTimer(UINT_PTR id) {
         break;
     case kFadeOutTimer:
         FadeOut();
+        break;
+    case kSessionTimer:
+        SaveSession();
         break;
     default:
         CDialog::OnTimer(id);

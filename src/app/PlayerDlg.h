@@ -10,6 +10,7 @@
 //                        dropped files and the command line
 //   PlayerTray.cpp       the tray icon, menu 157, always on top, the playlist toggle,
 //                        minimise, exit and about
+//   PlayerSession.cpp    the list and the current track kept between runs (session.m3u8)
 //
 // Every command is a plain method and also a WM_COMMAND with its id (res/ResourceIds.h),
 // and the state the commands change is readable, for whatever drives the player from
@@ -46,8 +47,10 @@ class CPlayerDlg : public CDialog {
     static constexpr UINT_PTR kPollTimer = 0;
     static constexpr UINT_PTR kFadeInTimer = 1;
     static constexpr UINT_PTR kFadeOutTimer = 2;
+    static constexpr UINT_PTR kSessionTimer = 3;
     static constexpr UINT kPollMs = 1000;
     static constexpr UINT kFadeMs = skinfade::kStepMs;
+    static constexpr UINT kSessionSaveMs = 1000; // rows changed: written at most this often
     static constexpr int kWidth = 362, kHeight = 186;
     static constexpr int kFadeInOpacity = skinfade::kShownOpacity;
 
@@ -57,6 +60,13 @@ class CPlayerDlg : public CDialog {
     // The tracks named on the command line, added once the window is initialised (the
     // first one plays). Set before DoModal.
     void SetCommandLineFiles(std::vector<std::string> files) { m_commandLine = std::move(files); }
+    // Keeps the list between runs in session.m3u8 beside config.cfg: loaded once the window
+    // is initialised (before the command line's files), written at exit and after changes
+    // of the rows. Off unless set before DoModal.
+    void UseSession(bool use) { m_bSession = use; }
+    // The position the remembered current track resumes from when it is next played (-1:
+    // none). It holds from the session's load until any track starts; PlayRow takes it.
+    double GetResumePosition() const { return m_resumeId != 0 ? m_resumePosition : -1.0; }
 
     // ---- commands (also WM_COMMAND with their ids) -----------------------------------------
     void OnPlay();              // 1007, WM_PLAYLIST_PLAY
@@ -181,6 +191,14 @@ class CPlayerDlg : public CDialog {
     LRESULT OnPlayListPlay(WPARAM, LPARAM);
     void AddCommandLine();
 
+    // PlayerSession.cpp
+    void LoadSession();
+    void SaveSession();
+    void ScheduleSessionSave();
+    // The position to start `row` at: the remembered one when row is the remembered track,
+    // else 0. Either way nothing is pending afterwards.
+    double TakeResumePosition(int row);
+
     // PlayerTray.cpp
     void AddTrayIcon();
     void RemoveTrayIcon();
@@ -250,6 +268,11 @@ class CPlayerDlg : public CDialog {
     std::function<int()> m_draw = transport::RandomDraw();
     CFont m_timeFont; // Impact, made at the first paint
     bool m_bVolumeRanged = false;
+    bool m_bSession = false;        // session.m3u8 read at start and written
+    bool m_bSessionDue = false;     // a write waits for kSessionTimer
+    bool m_bLoadingSession = false; // the rows coming are the file's own
+    uint64_t m_resumeId = 0;        // the remembered track's row id (0: nothing pending)
+    double m_resumePosition = 0.0;
     std::function<void(Change)> m_changeListener;
     void NotifyChange(Change change) {
         if (m_changeListener)

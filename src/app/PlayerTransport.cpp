@@ -55,6 +55,8 @@ CPlayerDlg::Engine CPlayerDlg::GetEngine() const {
 }
 
 double CPlayerDlg::GetPosition() const {
+    if (!m_pEngine && m_resumeId != 0)
+        return m_resumePosition; // waiting at the remembered position
     return m_pEngine ? std::max(m_pEngine->Position(), 0.0) : 0.0;
 }
 
@@ -125,7 +127,12 @@ void CPlayerDlg::PlayRow(int row, bool byOrder) {
         box->SetCurSel(row);
     g_nCurrentIndex = row;
     g_strCurrentFile = g_arrPlayList[static_cast<size_t>(row)];
+    const double resume = TakeResumePosition(row);
     StartPlayback();
+    // The MP3 engine starts at the track's beginning until it can start at a sample; then
+    // it is given `resume` here too.
+    if (resume > 0 && m_pMediaPlayer)
+        m_pMediaPlayer->SetCurrentPosition(resume);
     g_bPlaying = 1;
     NotifyChange(Change::kState);
 }

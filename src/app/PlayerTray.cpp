@@ -192,6 +192,7 @@ void CPlayerDlg::OnExit() {
     m_bExiting = true;
     g_bFading = 1;
     SaveSettings();
+    SaveSession(); // while the engine still tells the position
     KillTimer(kPollTimer);
     // The fade-in and the fade-out share one step counter: a fade-in still running would
     // undo every step of the fade-out, and the program would never end.

@@ -213,7 +213,7 @@ bool HoldsLineBreak(const std::string& s) {
 
 } // namespace
 
-int CPlayList::LoadM3U(const std::string& path, const Hook& onEntry) {
+int CPlayList::LoadM3U(const std::string& path, const Hook& onEntry, const LineHook& takeLine) {
     LineReader in(path);
     if (!in.IsOpen())
         return -1;
@@ -236,6 +236,8 @@ int CPlayList::LoadM3U(const std::string& path, const Hook& onEntry) {
         // than many thousand bytes) is malformed: it is passed over.
         if (line.size() >
             (IsInfoLine(line) ? inputlimits::kMaxListLineBytes : inputlimits::kMaxPathBytes))
+            continue;
+        if (takeLine && takeLine(line))
             continue;
         if (IsInfoLine(line)) {
             size_t colon = line.find(':');
@@ -271,9 +273,11 @@ int CPlayList::LoadM3U(const std::string& path, const Hook& onEntry) {
     return in.Failed() ? -1 : n;
 }
 
-int CPlayList::SaveM3U(const std::string& path) const {
+int CPlayList::SaveM3U(const std::string& path, const std::vector<std::string>& comments) const {
     int written = 0;
     std::string out = kHeader + "\r\n";
+    for (const std::string& comment : comments)
+        out += comment + "\r\n";
     for (int i = 0; i < GetCount(); ++i) {
         const std::string entryPath = GetTrackPath(i);
         // A path with a line break cannot be one line: it is left out rather than

@@ -30,6 +30,9 @@ class CPlayList {
     // Called once per added entry of LoadM3U and once per folder of ScanFolder: the
     // place where a window lets its pending events run.
     using Hook = std::function<void()>;
+    // Offered each line of a list after the header in LoadM3U; true takes the line (a
+    // comment of the caller's own), which then adds no row.
+    using LineHook = std::function<bool(const std::string& line)>;
 
     CPlayList() = default;
     CPlayList(const CPlayList&) = delete;
@@ -117,8 +120,9 @@ class CPlayList {
     // to its target) and returns the number of rows written: a row whose path holds a line
     // break (CR or LF) cannot be one line and is left out. -1 when the file cannot be
     // written; the previous file is then left as it was.
-    int LoadM3U(const std::string& path, const Hook& onEntry = {});
-    int SaveM3U(const std::string& path) const;
+    // `comments` are written as they are right after the header, each a line of its own.
+    int LoadM3U(const std::string& path, const Hook& onEntry = {}, const LineHook& takeLine = {});
+    int SaveM3U(const std::string& path, const std::vector<std::string>& comments = {}) const;
     void SetListPath(const std::string& path) { m_strListPath = path; }
     std::string GetListPath() const { return m_strListPath; }
 

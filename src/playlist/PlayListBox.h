@@ -55,7 +55,8 @@ class CPlayListBox : public CWnd {
     }
     // Appends a list's entries (the window stays responsive meanwhile); returns their
     // number, 0 for an empty list, -1 when it cannot be read or lacks the header.
-    int LoadM3U(const std::string& path);
+    // `takeLine` as CPlayList::LoadM3U's.
+    int LoadM3U(const std::string& path, const CPlayList::LineHook& takeLine = {});
     // What Add Folder does once the folder is picked: every MP3 below it, the rows shown as
     // they come and a busy cursor meanwhile, then the first row selected.
     void AddFolder(const std::string& folder);

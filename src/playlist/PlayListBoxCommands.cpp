@@ -131,9 +131,12 @@ void CPlayListBox::OnDeleteAll() {
         ChangingRows([this] { m_list.DeleteAll(); });
 }
 
-int CPlayListBox::LoadM3U(const std::string& path) {
+int CPlayListBox::LoadM3U(const std::string& path, const CPlayList::LineHook& takeLine) {
     int n = 0;
-    ChangingRows([&] { n = m_list.LoadM3U(path, [this] { KeepResponsive(); }); });
+    ChangingRows([&] {
+        n = m_list.LoadM3U(
+            path, [this] { KeepResponsive(); }, takeLine);
+    });
     return n;
 }
 

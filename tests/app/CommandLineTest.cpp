@@ -53,12 +53,22 @@ TEST(CommandLine, OptionsBeforeTheEndOfOptions) {
     EXPECT_EQ(after.action, CommandLine::kRun);
     EXPECT_EQ(after.files, (Args{"/w/--help", "/w/-x.mp3", "/w/--"}));
     EXPECT_EQ(ParseCommandLine({"-"}, "/w").files, Args{"/w/-"});
+    // --no-session anywhere before "--"; a file so named after it.
+    EXPECT_TRUE(ParseCommandLine({"a.mp3"}, "/w").session);
+    const CommandLine fresh = ParseCommandLine({"a.mp3", "--no-session"}, "/w");
+    EXPECT_EQ(fresh.action, CommandLine::kRun);
+    EXPECT_FALSE(fresh.session);
+    EXPECT_EQ(fresh.files, Args{"/w/a.mp3"});
+    const CommandLine named = ParseCommandLine({"--", "--no-session"}, "/w");
+    EXPECT_TRUE(named.session);
+    EXPECT_EQ(named.files, Args{"/w/--no-session"});
 }
 
 TEST(CommandLine, HelpAndVersionTexts) {
     EXPECT_EQ(VersionText(), "Melodeck 0.91\n");
     EXPECT_EQ(UsageText().rfind("Usage: melodeck [FILE...]\n", 0), 0u);
     EXPECT_NE(UsageText().find("--version"), std::string::npos);
+    EXPECT_NE(UsageText().find("--no-session"), std::string::npos);
 }
 
 } // namespace

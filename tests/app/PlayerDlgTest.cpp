@@ -5,12 +5,14 @@
 // Play without a current file, Previous from past the end, the index following a dragged
 // track), what the play order does to the selection, Next after Stop, the order after the
 // playing row is deleted, additions while a track plays, the random order's generator, the
-// volume slider's keys and scale, Enter and Escape, and the About windows.
+// volume slider's keys and scale, Enter and Escape, the About windows, and the session
+// file (the list coming back marked at its position, row changes written).
 #include "../platform/GuiTest.h"
 #include "TempFolder.h"
 
 #include "app/AboutDlg.h"
 #include "app/PlayerDlg.h"
+#include "app/Session.h"
 #include "playlist/Globals.h"
 #include "playlist/PlayListBox.h"
 #include "playlist/PlayListDlg.h"
@@ -25,6 +27,7 @@
 #include <memory>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using testsupport::TempFolder;
 
@@ -586,6 +589,64 @@ TEST_F(PlayerDlgTest, EveryAboutChoiceOpensAnotherWindow) {
     EXPECT_EQ(CAboutDlg::OpenCount(), 3);
     CAboutDlg::CloseAll();
     EXPECT_EQ(CAboutDlg::OpenCount(), 0);
+}
+
+TEST_F(PlayerDlgTest, TheSessionComesBackMarkedWaitingAtItsPositionAndRowChangesAreWritten) {
+    const std::string session = SessionPath(m_dir.Path());
+    const std::string b = Copy("media/tone-440-3s.wav", "b.wav");
+    testsupport::WriteFile(session, "#EXTM3U\r\n"
+                                    "#MELODECK-CURRENT:index=1,position=12.345,state=paused\r\n"
+                                    "#EXTINF:61,Gone\r\n" +
+                                        m_dir / "gone.mp3" +
+                                        "\r\n"
+                                        "#EXTINF:20,Bee\r\n" +
+                                        b + "\r\n");
+    // A window of its own that keeps the session, as the program's does.
+    m_dlg.reset();
+    ResetProcessState();
+    g_strBaseDir = m_dir.Path();
+    m_dlg = std::make_unique<CPlayerDlg>();
+    m_dlg->UseSession(true);
+    ASSERT_TRUE(m_dlg->Create(IDD_PLAYER, nullptr));
+    m_dlg->ShowWindow(SW_SHOW);
+    PumpWaitingMessages();
+
+    ASSERT_EQ(Box().GetCount(), 2);
+    EXPECT_EQ(Box().GetTrackPath(0), m_dir / "gone.mp3"); // kept as any unplayable row
+    EXPECT_EQ(Box().GetTrackTitle(1), "Bee");
+    EXPECT_EQ(Box().GetCurrentTrack(), 1);
+    EXPECT_EQ(m_dlg->GetCurrentIndex(), 1);
+    EXPECT_EQ(m_dlg->GetCurrentFile(), b);
+    EXPECT_EQ(Box().Model().GetSelCount(), 0);
+    EXPECT_FALSE(m_dlg->IsPlaying());
+    EXPECT_EQ(m_dlg->GetTimeText(), "00:12");
+    EXPECT_DOUBLE_EQ(m_dlg->GetPosition(), 12.345);
+    EXPECT_DOUBLE_EQ(m_dlg->GetResumePosition(), 12.345);
+    EXPECT_EQ(m_dlg->GetSeekPos(), 617); // 12.345 s of the row's 20
+
+    // A change of the rows is written a moment later, still waiting where it was: the row
+    // above it deleted, it is row 0.
+    Box().SetCurSel(0);
+    Box().SendMessage(WM_COMMAND, ID_DELETE_SELECTED, 0);
+    ASSERT_EQ(Box().GetCount(), 1);
+    bool written = false;
+    for (int i = 0; i < 100 && !written; ++i) {
+        PumpWaitingMessages();
+        written = testsupport::ReadFile(session).find("gone.mp3") == std::string::npos;
+        if (!written)
+            usleep(50 * 1000);
+    }
+    ASSERT_TRUE(written);
+    const std::string text = testsupport::ReadFile(session);
+    EXPECT_NE(text.find("\r\n#MELODECK-CURRENT:index=0,position=12.345,state=paused\r\n"),
+              std::string::npos)
+        << text;
+
+    // Play starts the remembered track; nothing waits any more.
+    Box().SetCurSel(-1);
+    m_dlg->OnPlay();
+    EXPECT_EQ(m_dlg->GetCurrentFile(), b);
+    EXPECT_DOUBLE_EQ(m_dlg->GetResumePosition(), -1.0);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 // changing nothing, a title of 16 KiB not holding the window up; and without a session
 // bus, the program as before.
 #include "E2eSuite.h"
+#include "MprisBus.h"
 
 #include "Pcm.h"
 #include "SoundRig.h"
@@ -33,12 +34,6 @@ const char* const kHigh = "mp3/mono-44100-64k.mp3";
 const char* const kLong = "mp3/vbr-no-header-2s-silence-30s-tone-44100.mp3";
 const char* const kSequential = "WndPosition:200,200\r\nTopMost:0\r\nPlayList:1\r\nPlayMode:1\r\n";
 
-std::string Trim(std::string s) {
-    while (!s.empty() && (s.back() == '\n' || s.back() == ' '))
-        s.pop_back();
-    return s;
-}
-
 class MprisTest : public E2eSuite</*tray*/ false, /*sound*/ true> {
   protected:
     // Loudness heard over the next half second (a tone at full volume is far above 300).
@@ -48,18 +43,6 @@ class MprisTest : public E2eSuite</*tray*/ false, /*sound*/ true> {
         return testsupport::Rms(testsupport::Channel(rec.Stop(), 0));
     }
 
-    // Starts `p` on `bus` and waits until it serves the bus name.
-    static void StartOn(Player& p, const SessionBus& bus, const std::vector<std::string>& args) {
-        p.UseSessionBus(bus);
-        ASSERT_TRUE(p.Start(args));
-        ASSERT_FALSE(p.WaitForMainWindow().empty()) << p.Stderr();
-        ASSERT_TRUE(WaitUntil(
-            [&] { return bus.Run("playerctl -l").find("melodeck") != std::string::npos; }, 10000))
-            << bus.Run("playerctl -l");
-    }
-    static std::string Ctl(const SessionBus& bus, const std::string& args) {
-        return Trim(bus.Run("playerctl -p melodeck " + args));
-    }
     static std::string Call(const SessionBus& bus, const std::string& method,
                             const std::string& args = "", int* status = nullptr) {
         return Trim(bus.Run("gdbus call --session -d org.mpris.MediaPlayer2.melodeck -o "
