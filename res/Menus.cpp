@@ -95,6 +95,12 @@ const AccelRes kAccelMain[] = {
     {FVIRTKEY | FCONTROL | FNOINVERT, VK_LEFT, IDC_PREV},
     {FVIRTKEY | FNOINVERT, VK_RETURN, IDC_PLAY},
     {FVIRTKEY | FCONTROL | FNOINVERT, VK_RIGHT, IDC_NEXT},
+    // Pause and seeking. They take the keys before the focused control, as the four above
+    // do; the volume slider keeps Up, Down, Page Up, Page Down and End.
+    {FVIRTKEY | FNOINVERT, 0x20, ID_PLAY_PAUSE},
+    {FVIRTKEY | FNOINVERT, VK_RIGHT, ID_SEEK_FORWARD},
+    {FVIRTKEY | FNOINVERT, VK_LEFT, ID_SEEK_BACK},
+    {FVIRTKEY | FNOINVERT, VK_HOME, ID_SEEK_START},
 };
 const AccelRes kAccelPlaylist[] = {
     {FVIRTKEY | FNOINVERT, VK_RETURN, ID_PLAY_SELECTED},

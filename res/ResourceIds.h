@@ -22,6 +22,8 @@
 //   32791 ID_PLAY_SELECTED  accelerator table 179 (never loaded): list box plays the row
 //   32798 ID_SAVE_M3U (menu 159), 32799 ID_OPEN_M3U (menus 159, 206),
 //   32801 ID_SAVE_M3U_LIST (menu 206, saves as 32798)
+//   32802 ID_PLAY_PAUSE (Space), 32803 ID_SEEK_FORWARD (Right), 32804 ID_SEEK_BACK (Left),
+//   32805 ID_SEEK_START (Home)      accelerator table 177 beyond its first four keys
 #pragma once
 
 // ---- dialog templates ----
@@ -135,3 +137,7 @@ constexpr unsigned ID_SHOW_PLAYLIST = 32793;
 constexpr unsigned ID_SAVE_M3U = 32798;
 constexpr unsigned ID_OPEN_M3U = 32799;
 constexpr unsigned ID_SAVE_M3U_LIST = 32801;
+constexpr unsigned ID_PLAY_PAUSE = 32802;
+constexpr unsigned ID_SEEK_FORWARD = 32803;
+constexpr unsigned ID_SEEK_BACK = 32804;
+constexpr unsigned ID_SEEK_START = 32805;

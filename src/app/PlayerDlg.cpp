@@ -66,6 +66,10 @@ void CPlayerDlg::MapCommands() {
     MapCommand(IDC_STOP, &CPlayerDlg::OnStop);
     MapCommand(IDC_NEXT, &CPlayerDlg::OnNext);
     MapCommand(IDC_PREV, &CPlayerDlg::OnPrev);
+    MapCommand(ID_PLAY_PAUSE, &CPlayerDlg::PlayPause);
+    MapCommand(ID_SEEK_FORWARD, &CPlayerDlg::OnSeekForward);
+    MapCommand(ID_SEEK_BACK, &CPlayerDlg::OnSeekBack);
+    MapCommand(ID_SEEK_START, &CPlayerDlg::OnSeekStart);
     MapCommand(ID_MODE_REPEAT_ONE, &CPlayerDlg::OnModeRepeatOne);
     MapCommand(ID_MODE_SEQUENTIAL, &CPlayerDlg::OnModeSequential);
     MapCommand(ID_MODE_RANDOM, &CPlayerDlg::OnModeRandom);

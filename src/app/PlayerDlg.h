@@ -20,6 +20,7 @@
 
 #include "app/TransportRules.h"
 #include "engine/EngineReaper.h"
+#include "engine/FrameIndexCache.h"
 #include "engine/PlaybackEngine.h"
 #include "platform/ui/Platform.h"
 #include "platform/ui/TrayIcon.h"
@@ -83,8 +84,22 @@ class CPlayerDlg : public CDialog {
     void SetVolume(int position);
     // The random order's draws (seeded once per run by default); tests give their own.
     void SetRandomDraw(std::function<int()> draw) { m_draw = std::move(draw); }
-    // The seek slider's position 0..1000, as dragging it would (framework tracks only).
+    // The seek slider's position 0..1000, as clicking it there would.
     void Seek(int position);
+    // Pause and seeking (also WM_COMMAND: Space 32802, Right 32803, Left 32804, Home 32805).
+    // Pause silences the playing track where it is and holds its time; Resume goes on from
+    // that sample. PlayPause pauses a playing track, resumes a paused one and otherwise
+    // plays as PLAY does.
+    void Pause();
+    void Resume();
+    void PlayPause();
+    // Moves the playing (or paused) track to `seconds` (clamped at 0; at or past the end it
+    // ends as its end would). False when nothing plays.
+    bool SeekTo(double seconds);
+    void OnSeekForward() { SeekBy(kSeekStepSeconds); }
+    void OnSeekBack() { SeekBy(-kSeekStepSeconds); }
+    void OnSeekStart();
+    static constexpr double kSeekStepSeconds = 5.0;
     // Adds files as a drop on the window does; list files are loaded as lists.
     void AddFiles(const std::vector<std::string>& paths);
     // Appends files as the command line does (any file; lists loaded as lists) and plays
@@ -94,15 +109,18 @@ class CPlayerDlg : public CDialog {
     void Raise();
 
     // What may have changed: the player's state (the current track, playing or not, the
-    // volume, the play order) or the playlist's rows (once per command that changed them).
-    // The listener runs inside the command; it must not call back into the window.
-    enum class Change { kState, kRows };
+    // volume, the play order, paused or not), the playlist's rows (once per command that
+    // changed them), or a jump of the playing position (a seek; not the position's steady
+    // advance). The listener runs inside the command; it must not call back into the window.
+    enum class Change { kState, kRows, kSeeked };
     void SetChangeListener(std::function<void(Change)> listener) {
         m_changeListener = std::move(listener);
     }
 
     // ---- state ----------------------------------------------------------------------------
+    // Playing covers paused: a paused track is still the one playing, held where it is.
     bool IsPlaying() const;
+    bool IsPaused() const { return m_bPaused; }
     int GetCurrentIndex() const;
     std::string GetCurrentFile() const;
     int GetPlayMode() const;
@@ -172,7 +190,12 @@ class CPlayerDlg : public CDialog {
     void FadeOut();
 
     // PlayerTransport.cpp
-    void StartPlayback();
+    // A new engine for the current file, playing from `startSeconds` (paused there when
+    // the player is paused).
+    void StartPlayback(double startSeconds = 0.0);
+    void SeekBy(double seconds);
+    // Seeks to where the seek slider now stands.
+    void SeekToSlider();
     // Silences the engine and hands it to the reaper; the window never waits for it.
     void DestroyEngines();
     CPlaybackEngine::EventFn EngineEvents();
@@ -247,6 +270,10 @@ class CPlayerDlg : public CDialog {
     // the reaper, which tears them down on its own thread (and at the end waits a bounded
     // time for them, before the media framework is shut down).
     CEngineReaper m_reaper;
+    // Frame indexes of the MP3 files sought in, built on the cache's own thread.
+    CFrameIndexCache m_frameIndexes;
+    bool m_bPaused = false; // the current track is held where it was paused
+    int m_nSoughtPos = -1;  // the seek slider's position last sought to
     std::unique_ptr<CPlaybackEngine> m_pEngine;
     Engine m_engineKind = kNoEngine;
     // Counts the engines made: an event of an engine replaced meanwhile is stale.

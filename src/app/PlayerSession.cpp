@@ -81,7 +81,7 @@ void CPlayerDlg::SaveSession() {
     SessionCurrent current;
     current.index = box->GetCurrentTrack();
     if (g_bPlaying == 1 && GetEngine() != kNoEngine) {
-        current.state = SessionCurrent::kPlaying;
+        current.state = m_bPaused ? SessionCurrent::kPaused : SessionCurrent::kPlaying;
         current.position = GetPosition();
     } else if (m_resumeId != 0 && box->Model().GetTrackId(current.index) == m_resumeId) {
         current.state = SessionCurrent::kPaused; // still waiting where the last run left it

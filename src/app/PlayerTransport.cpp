@@ -70,8 +70,13 @@ void CPlayerDlg::OnPlay() {
     CPlayListBox* box = GetListBox();
     if (!box || Rows() == 0)
         return;
-    // The focus row; without one the current track, or the first row when none was chosen.
+    // Paused, PLAY goes on where the track was paused, unless another row was chosen.
     int row = box->GetCurSel();
+    if (m_bPaused && (row < 0 || row == g_nCurrentIndex)) {
+        Resume();
+        return;
+    }
+    // The focus row; without one the current track, or the first row when none was chosen.
     if (row < 0 || row >= Rows())
         row = g_strCurrentFile.empty() ? 0 : std::clamp(g_nCurrentIndex, 0, Rows() - 1);
     m_failedStarts.Clear();
@@ -84,6 +89,7 @@ void CPlayerDlg::OnStop() {
     // Whichever engine plays, whatever the current file now names.
     DestroyEngines();
     g_bPlaying = 0;
+    m_bPaused = false;
     m_failedStarts.Clear();
     ResetDisplay();
     NotifyChange(Change::kState);
@@ -127,12 +133,10 @@ void CPlayerDlg::PlayRow(int row, bool byOrder) {
         box->SetCurSel(row);
     g_nCurrentIndex = row;
     g_strCurrentFile = g_arrPlayList[static_cast<size_t>(row)];
+    // A remembered track goes on from where the last run left it.
     const double resume = TakeResumePosition(row);
-    StartPlayback();
-    // The MP3 engine starts at the track's beginning until it can start at a sample; then
-    // it is given `resume` here too.
-    if (resume > 0 && m_pMediaPlayer)
-        m_pMediaPlayer->SetCurrentPosition(resume);
+    m_bPaused = false;
+    StartPlayback(resume);
     g_bPlaying = 1;
     NotifyChange(Change::kState);
 }
@@ -152,15 +156,27 @@ CPlaybackEngine::EventFn CPlayerDlg::EngineEvents() {
         [mailbox, generation](CPlaybackEngine::Event event) { mailbox->Post(generation, event); };
 }
 
-void CPlayerDlg::StartPlayback() {
+void CPlayerDlg::StartPlayback(double startSeconds) {
     DestroyEngines();
     if (transport::IsMp3Path(g_strCurrentFile)) {
-        m_pEngine = std::make_unique<CMp3Engine>(g_strCurrentFile, m_nVolume, EngineEvents());
+        // A start inside the file lands on its sample through the file's frame index, which
+        // is asked for the first time it is needed; until it is ready the decoder estimates.
+        std::shared_ptr<const CFrameIndex> index;
+        if (startSeconds > 0.0) {
+            index = m_frameIndexes.Find(g_strCurrentFile);
+            if (!index)
+                m_frameIndexes.Request(g_strCurrentFile);
+        }
+        m_pEngine = std::make_unique<CMp3Engine>(g_strCurrentFile, m_nVolume, EngineEvents(),
+                                                 startSeconds, std::move(index));
         m_engineKind = kMp3Engine;
     } else {
-        m_pEngine = std::make_unique<CMediaEngine>(g_strCurrentFile, m_nVolume, EngineEvents());
+        m_pEngine = std::make_unique<CMediaEngine>(g_strCurrentFile, m_nVolume, EngineEvents(),
+                                                   startSeconds);
         m_engineKind = kMediaEngine;
     }
+    if (m_bPaused)
+        m_pEngine->SetPaused(true);
     ApplyVolume();
     // The start runs on the engine's thread; it counts once its result is posted.
     m_bStartPending = true;
@@ -175,8 +191,11 @@ LRESULT CPlayerDlg::OnEngineEvent(WPARAM generation, LPARAM event) {
         if (m_bStartPending) {
             m_bStartPending = false;
             m_failedStarts.Started(!m_pEngine->Failed());
-            // The bars follow the decoder once there is one.
-            m_spectrum.SetDecoder(m_pEngine->SpectrumSource());
+            // The bars follow the decoder once there is one (and rest while paused).
+            if (!m_bPaused)
+                m_spectrum.SetDecoder(m_pEngine->SpectrumSource());
+            // The track's length is known now (media control can seek in it).
+            NotifyChange(Change::kState);
         }
         break;
     case CPlaybackEngine::Event::kEnded:
@@ -216,6 +235,8 @@ void CPlayerDlg::Poll() {
     if (g_bPlaying != 1)
         return;
     UpdateTimeText();
+    if (m_bPaused)
+        return; // held where it is: nothing advances or ends
     // The current track's start failed: it is skipped.
     if (m_failedStarts.Count() > 0 && !m_bStartPending) {
         if (m_failedStarts.ShouldStop(Rows()))
@@ -262,19 +283,27 @@ LRESULT CPlayerDlg::OnSliderMoving(WPARAM id, LPARAM) {
         ApplyVolume();
         NotifyChange(Change::kState);
     } else if (id == static_cast<WPARAM>(IDC_SEEK) && m_engineKind == kMediaEngine) {
-        // The framework seeks by itself; an unknown length counts as one second.
-        const double d = GetDuration() > 0 ? GetDuration() : 1.0;
-        static_cast<CMediaEngine*>(m_pEngine.get())
-            ->SetCurrentPosition(m_sldSeek.GetPos() * d * 0.001);
+        // The framework follows a drag as it goes; an MP3 track starts anew at each seek,
+        // so it goes there once the drag ends (OnSliderMoved).
+        SeekToSlider();
     }
     return 0;
 }
 
 LRESULT CPlayerDlg::OnSliderMoved(WPARAM id, LPARAM lParam) {
-    // The release of a drag (nothing new) and the keys (a new position, heard as a drag's).
+    // The release of a drag or click, and the keys (a new position, heard as a drag's).
     if (id == static_cast<WPARAM>(IDC_VOLUME) && m_sldVolume.GetPos() != m_nVolume)
         return OnSliderMoving(id, lParam);
+    if (id == static_cast<WPARAM>(IDC_SEEK) && m_sldSeek.GetPos() != m_nSoughtPos)
+        SeekToSlider();
     return 0;
+}
+
+void CPlayerDlg::SeekToSlider() {
+    // An unknown length counts as one second.
+    const double d = GetDuration() > 0 ? GetDuration() : 1.0;
+    m_nSoughtPos = m_sldSeek.GetPos();
+    SeekTo(m_nSoughtPos * d * 0.001);
 }
 
 void CPlayerDlg::SetVolume(int position) {
@@ -284,7 +313,70 @@ void CPlayerDlg::SetVolume(int position) {
 
 void CPlayerDlg::Seek(int position) {
     m_sldSeek.SetPos(position);
-    OnSliderMoving(IDC_SEEK, 0);
+    SeekToSlider();
+}
+
+// ---- pause and seeking ---------------------------------------------------------------------
+
+void CPlayerDlg::Pause() {
+    if (g_bPlaying != 1 || m_bPaused || !m_pEngine)
+        return;
+    m_bPaused = true;
+    m_pEngine->SetPaused(true);
+    // The bars fall as after Stop; the time holds.
+    m_spectrum.SetDecoder(nullptr);
+    UpdateTimeText();
+    NotifyChange(Change::kState);
+}
+
+void CPlayerDlg::Resume() {
+    if (!m_bPaused)
+        return;
+    m_bPaused = false;
+    if (m_pEngine) {
+        m_pEngine->SetPaused(false);
+        if (!m_bStartPending)
+            m_spectrum.SetDecoder(m_pEngine->SpectrumSource());
+    }
+    NotifyChange(Change::kState);
+}
+
+void CPlayerDlg::PlayPause() {
+    if (m_bPaused)
+        Resume();
+    else if (g_bPlaying == 1 && m_pEngine)
+        Pause();
+    else
+        OnPlay();
+}
+
+bool CPlayerDlg::SeekTo(double seconds) {
+    if (g_bPlaying != 1 || !m_pEngine)
+        return false;
+    seconds = std::max(seconds, 0.0);
+    const double d = GetDuration();
+    if (d > 0 && seconds >= d) {
+        // Past the end: the track ends as its end would, and the order goes on.
+        OnNext();
+        return true;
+    }
+    if (!m_pEngine->SeekInPlace(seconds))
+        StartPlayback(seconds); // keeps the pause: the new engine starts held
+    m_strTime = transport::FormatElapsed(static_cast<long long>(seconds));
+    InvalidateRect(&m_rcTime);
+    m_sldSeek.SetPos(transport::SeekPosition(seconds, d > 0 ? d : 1.0));
+    m_nSoughtPos = m_sldSeek.GetPos();
+    NotifyChange(Change::kSeeked);
+    return true;
+}
+
+void CPlayerDlg::SeekBy(double seconds) {
+    if (g_bPlaying == 1 && m_pEngine)
+        SeekTo(GetPosition() + seconds);
+}
+
+void CPlayerDlg::OnSeekStart() {
+    SeekTo(0.0);
 }
 
 LRESULT CPlayerDlg::OnPlayListPlay(WPARAM, LPARAM) {

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-CMediaEngine::CMediaEngine(std::string path, int volume, EventFn onEvent)
+CMediaEngine::CMediaEngine(std::string path, int volume, EventFn onEvent, double startSeconds)
     : COffThreadEngine(volume, std::move(onEvent)), m_strPath(std::move(path)),
-      m_player(std::make_unique<CMediaPlayer>()) {
+      m_startSeconds(std::max(startSeconds, 0.0)), m_player(std::make_unique<CMediaPlayer>()) {
     Begin();
 }
 
@@ -16,12 +16,22 @@ CMediaEngine::~CMediaEngine() {
     m_player.reset();
 }
 
-bool CMediaEngine::StartOnThread(int volume) {
+bool CMediaEngine::StartOnThread(int volume, bool paused) {
     if (!m_player->CreateGraph() || !m_player->RenderFile(m_strPath.c_str()))
         return false;
     m_player->SetEndCallback(EndNotifier());
     ApplyVolume(volume);
-    return m_player->Play();
+    // The rendered graph stands prerolled: a start position is taken before anything plays.
+    if (m_startSeconds > 0.0)
+        m_player->SetCurrentPosition(m_startSeconds);
+    return paused ? m_player->Pause() : m_player->Play();
+}
+
+void CMediaEngine::ApplyPaused(bool paused) {
+    if (paused)
+        m_player->Pause();
+    else
+        m_player->Play();
 }
 
 void CMediaEngine::ApplyVolume(int volume) {
@@ -29,7 +39,7 @@ void CMediaEngine::ApplyVolume(int volume) {
 }
 
 double CMediaEngine::Position() const {
-    double p = 0.0;
+    double p = Starting() ? m_startSeconds : 0.0; // where it will be heard from
     if (Ready())
         m_player->GetCurrentPosition(p);
     return std::max(p, 0.0);
@@ -42,6 +52,6 @@ double CMediaEngine::Duration() const {
     return std::max(d, 0.0);
 }
 
-bool CMediaEngine::SetCurrentPosition(double seconds) {
+bool CMediaEngine::SeekInPlace(double seconds) {
     return Ready() && m_player->SetCurrentPosition(seconds);
 }

@@ -11,24 +11,27 @@
 
 class CMediaEngine final : public COffThreadEngine {
   public:
-    // Starts building the graph for `path` at `volume` (0..65535).
-    CMediaEngine(std::string path, int volume, EventFn onEvent);
+    // Starts building the graph for `path` at `volume` (0..65535), to play from
+    // `startSeconds` on.
+    CMediaEngine(std::string path, int volume, EventFn onEvent, double startSeconds = 0.0);
     // Waits for the build to end (bounded by the graph's own timeouts), then stops and
     // releases the graph.
     ~CMediaEngine() override;
 
     double Position() const override;
     double Duration() const override;
-    // The framework's own key-frame seek; false until the start has succeeded.
-    bool SetCurrentPosition(double seconds);
+    // The framework's own seek; false until the start has succeeded.
+    bool SeekInPlace(double seconds) override;
 
   private:
-    bool StartOnThread(int volume) override;
+    bool StartOnThread(int volume, bool paused) override;
     void ApplyVolume(int volume) override;
+    void ApplyPaused(bool paused) override;
     // Nothing more reaches the sink; the graph itself is stopped by the destructor, on the
     // thread that tears the engine down.
     void Silence() override { m_player->SetVolume(-10000); }
 
     std::string m_strPath;
+    double m_startSeconds;
     std::unique_ptr<CMediaPlayer> m_player;
 };

@@ -33,19 +33,26 @@ std::function<void()> COffThreadEngine::EndNotifier() const {
 
 void COffThreadEngine::Run() {
     int volume = 0;
+    bool paused = false;
     {
         std::lock_guard<std::mutex> lock(m_Lock);
         volume = m_nVolume;
+        paused = m_bPaused;
     }
-    const bool ok = StartOnThread(volume);
+    const bool ok = StartOnThread(volume, paused);
     bool stopped = false;
     {
         std::lock_guard<std::mutex> lock(m_Lock);
         stopped = m_bStopped;
         if (ok && stopped)
             Silence();
-        else if (ok && m_nVolume != volume)
-            ApplyVolume(m_nVolume); // set while the start was under way
+        else if (ok) {
+            // Set while the start was under way.
+            if (m_nVolume != volume)
+                ApplyVolume(m_nVolume);
+            if (m_bPaused != paused)
+                ApplyPaused(m_bPaused);
+        }
         m_nState.store(ok ? kPlaying : kFailed, std::memory_order_release);
     }
     if (!stopped && m_onEvent)
@@ -64,4 +71,11 @@ void COffThreadEngine::SetVolume(int volume) {
     m_nVolume = std::clamp(volume, 0, kVolumeMax);
     if (Ready())
         ApplyVolume(m_nVolume);
+}
+
+void COffThreadEngine::SetPaused(bool paused) {
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_bPaused = paused;
+    if (Ready() && !m_bStopped)
+        ApplyPaused(paused);
 }

@@ -24,6 +24,7 @@ class COffThreadEngine : public CPlaybackEngine {
     bool Ended() const override { return m_pEnded->load(std::memory_order_relaxed) != 0; }
     void Stop() override;
     void SetVolume(int volume) override;
+    void SetPaused(bool paused) override;
 
   protected:
     COffThreadEngine(int volume, EventFn onEvent);
@@ -39,9 +40,11 @@ class COffThreadEngine : public CPlaybackEngine {
     // (a graph's threads may end after it).
     std::function<void()> EndNotifier() const;
 
-    // On the start thread: opens and starts at `volume`; false when nothing will play.
-    virtual bool StartOnThread(int volume) = 0;
+    // On the start thread: opens and starts at `volume`, paused from the start when
+    // `paused`; false when nothing will play.
+    virtual bool StartOnThread(int volume, bool paused) = 0;
     virtual void ApplyVolume(int volume) = 0;
+    virtual void ApplyPaused(bool paused) = 0;
     virtual void Silence() = 0;
 
   private:
@@ -51,8 +54,9 @@ class COffThreadEngine : public CPlaybackEngine {
     std::atomic<int32_t> m_nState{kStarting}; // released by the start thread once it is done
     std::shared_ptr<std::atomic<int32_t>> m_pEnded;
     EventFn m_onEvent;
-    std::mutex m_Lock; // guards the two below between the owner and the start thread
+    std::mutex m_Lock; // guards the three below between the owner and the start thread
     int m_nVolume;
+    bool m_bPaused = false;
     bool m_bStopped = false;
     std::thread m_starter;
 };

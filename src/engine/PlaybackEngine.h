@@ -45,6 +45,12 @@ class CPlaybackEngine {
     // 0 (silent) .. 65535 (full), for both channels; one set while the start is under way is
     // applied when it ends.
     virtual void SetVolume(int volume) = 0;
+    // Pauses (true) or resumes (false) what is heard, at the same sample; one set while the
+    // start is under way is applied when it ends, so an engine may start paused.
+    virtual void SetPaused(bool paused) = 0;
+    // Moves the playing position to `seconds` without a new start; false when this engine
+    // cannot (the MP3 engine starts anew at a sample instead) or its start has not ended.
+    virtual bool SeekInPlace(double seconds) = 0;
     // The decoder whose bands the spectrum view draws; null when the engine has none.
     virtual CMp3Decoder* SpectrumSource() const { return nullptr; }
 

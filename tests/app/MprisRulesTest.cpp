@@ -2,6 +2,7 @@
 // fraction, track ids, and file URIs both ways.
 #include "app/mpris/MprisRules.h"
 
+#include <climits>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -25,8 +26,43 @@ TEST(MprisRulesTest, PlayOrderAsLoopStatusAndShuffle) {
 }
 
 TEST(MprisRulesTest, PlaybackStatus) {
-    EXPECT_EQ(mpris::PlaybackStatusOf(true), "Playing");
-    EXPECT_EQ(mpris::PlaybackStatusOf(false), "Stopped");
+    EXPECT_EQ(mpris::PlaybackStatusOf(true, false), "Playing");
+    EXPECT_EQ(mpris::PlaybackStatusOf(true, true), "Paused");
+    EXPECT_EQ(mpris::PlaybackStatusOf(false, false), "Stopped");
+}
+
+TEST(MprisRulesTest, SeekAndSetPositionTargets) {
+    constexpr long long s = 1000000, len = 60 * s, max = LLONG_MAX;
+    struct Seek {
+        long long position, offset, length, want;
+    } seeks[] = {
+        {10 * s, 5 * s, len, 15 * s},        // forward
+        {10 * s, -5 * s, len, 5 * s},        // back
+        {3 * s, -5 * s, len, 0},             // not before the start
+        {58 * s, 5 * s, len, mpris::kNext},  // past the end: Next
+        {10 * s, 50 * s, len, mpris::kNext}, // exactly the end: Next
+        {10 * s, max, len, mpris::kNext},    // no wrap-round
+        {10 * s, -max - 1, len, 0},          // nor the other way
+        {10 * s, 5 * s, 0, mpris::kIgnore},  // unknown length
+    };
+    for (const Seek& c : seeks)
+        EXPECT_EQ(mpris::SeekTargetUs(c.position, c.offset, c.length), c.want)
+            << c.position << " + " << c.offset;
+    struct Set {
+        bool current;
+        long long target, length, want;
+    } sets[] = {
+        {true, 30 * s, len, 30 * s},
+        {true, 0, len, 0},
+        {true, len, len, len},
+        {true, len + 1, len, mpris::kIgnore},
+        {true, -1, len, mpris::kIgnore},
+        {false, 30 * s, len, mpris::kIgnore},
+        {true, 30 * s, 0, mpris::kIgnore},
+    };
+    for (const Set& c : sets)
+        EXPECT_EQ(mpris::SetPositionTargetUs(c.current, c.target, c.length), c.want)
+            << c.current << " " << c.target;
 }
 
 TEST(MprisRulesTest, SettingLoopStatusOrShuffleInEachOrder) {

@@ -252,12 +252,16 @@ TEST_F(ResourceTest, MenusHaveTheirItemsInOrder) {
 TEST_F(ResourceTest, AcceleratorsToolbarVersionIconAndCursor) {
     const AccelTableRes* main = res::FindAccelerators(177);
     ASSERT_NE(main, nullptr);
-    ASSERT_EQ(main->count, 4u);
     const AccelRes want[] = {{FVIRTKEY | FCONTROL | FNOINVERT, 0x53, 1008},
                              {FVIRTKEY | FCONTROL | FNOINVERT, VK_LEFT, 1006},
                              {FVIRTKEY | FNOINVERT, VK_RETURN, 1007},
-                             {FVIRTKEY | FCONTROL | FNOINVERT, VK_RIGHT, 1002}};
-    for (size_t i = 0; i < 4; ++i) {
+                             {FVIRTKEY | FCONTROL | FNOINVERT, VK_RIGHT, 1002},
+                             {FVIRTKEY | FNOINVERT, 0x20, ID_PLAY_PAUSE},
+                             {FVIRTKEY | FNOINVERT, VK_RIGHT, ID_SEEK_FORWARD},
+                             {FVIRTKEY | FNOINVERT, VK_LEFT, ID_SEEK_BACK},
+                             {FVIRTKEY | FNOINVERT, VK_HOME, ID_SEEK_START}};
+    ASSERT_EQ(main->count, std::size(want));
+    for (size_t i = 0; i < std::size(want); ++i) {
         EXPECT_EQ(main->entries[i].flags, want[i].flags) << i;
         EXPECT_EQ(main->entries[i].key, want[i].key) << i;
         EXPECT_EQ(main->entries[i].cmd, want[i].cmd) << i;

@@ -11,7 +11,8 @@ CMprisPlayerAdaptor::CMprisPlayerAdaptor(CMprisService* service)
     : QDBusAbstractAdaptor(service), m_service(service) {}
 
 QString CMprisPlayerAdaptor::PlaybackStatus() const {
-    return QString::fromStdString(mpris::PlaybackStatusOf(m_service->Player().IsPlaying()));
+    const CPlayerDlg& player = m_service->Player();
+    return QString::fromStdString(mpris::PlaybackStatusOf(player.IsPlaying(), player.IsPaused()));
 }
 
 QString CMprisPlayerAdaptor::LoopStatus() const {
@@ -57,6 +58,10 @@ bool CMprisPlayerAdaptor::HasRows() const {
     return m_service->HasRows();
 }
 
+bool CMprisPlayerAdaptor::CanSeek() const {
+    return m_service->CanSeek();
+}
+
 void CMprisPlayerAdaptor::Next() {
     m_service->Player().OnNext();
 }
@@ -65,12 +70,34 @@ void CMprisPlayerAdaptor::Previous() {
     m_service->Player().OnPrev();
 }
 
+void CMprisPlayerAdaptor::Pause() {
+    m_service->Player().Pause();
+}
+
 void CMprisPlayerAdaptor::PlayPause() {
+    m_service->Player().PlayPause();
+}
+
+void CMprisPlayerAdaptor::Seek(qlonglong offset) {
     CPlayerDlg& player = m_service->Player();
-    if (player.IsPlaying())
-        player.OnStop();
-    else
-        player.OnPlay();
+    if (!m_service->CanSeek())
+        return;
+    const long long target = mpris::SeekTargetUs(std::llround(player.GetPosition() * 1e6), offset,
+                                                 std::llround(player.GetDuration() * 1e6));
+    if (target == mpris::kNext)
+        player.OnNext();
+    else if (target >= 0)
+        player.SeekTo(double(target) / 1e6);
+}
+
+void CMprisPlayerAdaptor::SetPosition(const QDBusObjectPath& track, qlonglong position) {
+    CPlayerDlg& player = m_service->Player();
+    if (!m_service->CanSeek())
+        return;
+    const long long target = mpris::SetPositionTargetUs(
+        track == m_service->CurrentTrack(), position, std::llround(player.GetDuration() * 1e6));
+    if (target >= 0)
+        player.SeekTo(double(target) / 1e6);
 }
 
 void CMprisPlayerAdaptor::Stop() {
@@ -80,7 +107,9 @@ void CMprisPlayerAdaptor::Stop() {
 void CMprisPlayerAdaptor::Play() {
     // Play while playing has no effect (the PLAY button restarts the track; this does not).
     CPlayerDlg& player = m_service->Player();
-    if (!player.IsPlaying())
+    if (player.IsPaused())
+        player.Resume();
+    else if (!player.IsPlaying())
         player.OnPlay();
 }
 

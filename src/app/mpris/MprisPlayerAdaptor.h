@@ -1,7 +1,7 @@
-// org.mpris.MediaPlayer2.Player: the transport (Play, Stop, Next, Previous as the main
-// window's commands; there is no pause, so PlayPause stops a playing player), the play
-// order as LoopStatus and Shuffle, the volume slider as Volume, the current track's
-// metadata and position, and OpenUri for local files.
+// org.mpris.MediaPlayer2.Player: the transport (Play, Pause, PlayPause, Stop, Next, Previous,
+// Seek and SetPosition as the main window's commands), the play order as LoopStatus and
+// Shuffle, the volume slider as Volume, the current track's metadata and position, and
+// OpenUri for local files.
 #pragma once
 
 #include <QDBusAbstractAdaptor>
@@ -25,14 +25,14 @@ class CMprisPlayerAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(bool CanGoNext READ HasRows)
     Q_PROPERTY(bool CanGoPrevious READ HasRows)
     Q_PROPERTY(bool CanPlay READ HasRows)
-    Q_PROPERTY(bool CanPause READ No)
-    Q_PROPERTY(bool CanSeek READ No)
+    Q_PROPERTY(bool CanPause READ HasRows)
+    Q_PROPERTY(bool CanSeek READ CanSeek)
     Q_PROPERTY(bool CanControl READ Yes)
 
   public:
     explicit CMprisPlayerAdaptor(CMprisService* service);
 
-    // "Playing" between Play and Stop, else "Stopped".
+    // "Playing" between Play and Stop, "Paused" while held, else "Stopped".
     QString PlaybackStatus() const;
     QString LoopStatus() const;
     void SetLoopStatus(const QString& status);
@@ -44,23 +44,26 @@ class CMprisPlayerAdaptor : public QDBusAbstractAdaptor {
     double Volume() const;
     // As a drag of the volume slider would; ignored until a track gave it its range.
     void SetVolume(double volume);
-    // Microseconds into the current track (whole seconds for MP3 tracks).
+    // Microseconds into the current track, by the playing engine's clock.
     qlonglong Position() const;
     bool HasRows() const;
-    bool No() const { return false; }
+    bool CanSeek() const;
     bool Yes() const { return true; }
 
   public slots:
     void Next();
     void Previous();
-    void Pause() {} // there is no pause
+    // Holds a playing track where it is; otherwise nothing.
+    void Pause();
+    // Pauses a playing track, resumes a paused one, and plays when stopped.
     void PlayPause();
     void Stop();
-    // Plays when stopped; while playing it has no effect.
+    // Plays when stopped, resumes when paused; while playing it has no effect.
     void Play();
-    // The player cannot seek (CanSeek false): both are ignored.
-    void Seek(qlonglong) {}
-    void SetPosition(const QDBusObjectPath&, qlonglong) {}
+    // Relative, in microseconds: never before the start; at or past the end it is Next.
+    void Seek(qlonglong offset);
+    // Ignored unless `track` is the current track and the position lies within it.
+    void SetPosition(const QDBusObjectPath& track, qlonglong position);
     // Appends a local file (a list loads as a list) and plays it, after any files still
     // being opened; other URIs, and one longer than any path, are refused.
     void OpenUri(const QString& uri);

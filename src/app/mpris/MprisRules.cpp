@@ -4,6 +4,7 @@
 #include "playlist/AsciiCase.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace mpris {
@@ -31,8 +32,26 @@ int HexValue(char c) {
 
 } // namespace
 
-std::string PlaybackStatusOf(bool playing) {
-    return playing ? "Playing" : "Stopped";
+std::string PlaybackStatusOf(bool playing, bool paused) {
+    return !playing ? "Stopped" : paused ? "Paused" : "Playing";
+}
+
+long long SeekTargetUs(long long positionUs, long long offsetUs, long long lengthUs) {
+    if (lengthUs <= 0)
+        return kIgnore;
+    // Saturating: an offset near the type's limits never wraps round.
+    long long target = 0;
+    if (__builtin_add_overflow(std::max(positionUs, 0LL), offsetUs, &target))
+        target = offsetUs > 0 ? LLONG_MAX : 0;
+    if (target >= lengthUs)
+        return kNext;
+    return std::max(target, 0LL);
+}
+
+long long SetPositionTargetUs(bool currentTrack, long long targetUs, long long lengthUs) {
+    if (!currentTrack || lengthUs <= 0 || targetUs < 0 || targetUs > lengthUs)
+        return kIgnore;
+    return targetUs;
 }
 
 std::string LoopStatusOf(int mode) {

@@ -14,8 +14,17 @@ constexpr const char* kBusName = "org.mpris.MediaPlayer2.melodeck";
 constexpr const char* kObjectPath = "/org/mpris/MediaPlayer2";
 constexpr const char* kOpenInterface = "io.github.melodeck.Open";
 
-// The playback status: "Playing" between Play and Stop, else "Stopped" (there is no pause).
-std::string PlaybackStatusOf(bool playing);
+// The playback status: "Playing" between Play and Stop, "Paused" while held, else "Stopped".
+std::string PlaybackStatusOf(bool playing, bool paused);
+
+// Where a relative Seek (microseconds) from `positionUs` goes in a track of `lengthUs`:
+// never before 0; at or past the end it is a Next (kNext). An unknown length (0) cannot be
+// sought in (kIgnore).
+constexpr long long kNext = -1, kIgnore = -2;
+long long SeekTargetUs(long long positionUs, long long offsetUs, long long lengthUs);
+// SetPosition's target: ignored (kIgnore) for another track than the current one, a
+// position before 0 or past the end, or an unknown length.
+long long SetPositionTargetUs(bool currentTrack, long long targetUs, long long lengthUs);
 
 // The play order (0 repeat one, 1 sequential, 2 random, anything else from a hand-edited
 // config.cfg) as LoopStatus and Shuffle:

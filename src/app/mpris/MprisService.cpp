@@ -58,7 +58,7 @@ bool CMprisService::Start() {
     if (!bus.isConnected())
         return false;
     new CMprisRootAdaptor(this);
-    new CMprisPlayerAdaptor(this);
+    m_playerAdaptor = new CMprisPlayerAdaptor(this);
     m_trackListAdaptor = new CMprisTrackListAdaptor(this);
     new COpenAdaptor(this);
     new CPropertiesAdaptor(this);
@@ -80,6 +80,10 @@ bool CMprisService::Start() {
 bool CMprisService::HasRows() const {
     const CPlayListBox* box = m_player.GetListBox();
     return box && box->GetCount() > 0;
+}
+
+bool CMprisService::CanSeek() const {
+    return m_player.IsPlaying() && m_player.GetDuration() > 0;
 }
 
 double CMprisService::Volume() const {
@@ -227,6 +231,8 @@ CMprisService::Snapshot CMprisService::Take() {
     RememberCurrent();
     Snapshot s;
     s.playing = m_player.IsPlaying();
+    s.paused = m_player.IsPaused();
+    s.canSeek = CanSeek();
     s.mode = m_player.GetPlayMode();
     s.volume = Volume();
     s.track = CurrentTrack().path();
@@ -239,6 +245,8 @@ void CMprisService::OnChange(CPlayerDlg::Change change) {
     RememberCurrent();
     if (change == CPlayerDlg::Change::kRows)
         m_rowsChanged = true;
+    if (change == CPlayerDlg::Change::kSeeked)
+        m_seeked = true;
     // A command changes several things one after another: they go out together, once
     // its events have run.
     if (m_announcePosted)
@@ -250,13 +258,16 @@ void CMprisService::OnChange(CPlayerDlg::Change change) {
 void CMprisService::Announce() {
     m_announcePosted = false;
     const bool rowsChanged = m_rowsChanged;
-    m_rowsChanged = false;
+    const bool seeked = m_seeked;
+    m_rowsChanged = m_seeked = false;
     const Snapshot now = Take();
     const Snapshot& was = m_announced;
     QVariantMap changed;
-    if (now.playing != was.playing)
+    if (now.playing != was.playing || now.paused != was.paused)
         changed.insert(QStringLiteral("PlaybackStatus"),
-                       QString::fromStdString(mpris::PlaybackStatusOf(now.playing)));
+                       QString::fromStdString(mpris::PlaybackStatusOf(now.playing, now.paused)));
+    if (now.canSeek != was.canSeek)
+        changed.insert(QStringLiteral("CanSeek"), now.canSeek);
     if (mpris::LoopStatusOf(now.mode) != mpris::LoopStatusOf(was.mode))
         changed.insert(QStringLiteral("LoopStatus"),
                        QString::fromStdString(mpris::LoopStatusOf(now.mode)));
@@ -272,6 +283,8 @@ void CMprisService::Announce() {
     m_announced = now;
     if (!changed.isEmpty())
         SendPropertiesChanged(kPlayerInterface, changed, QStringList());
+    if (seeked)
+        emit m_playerAdaptor->Seeked(std::llround(m_player.GetPosition() * 1e6));
     if (rowsChanged) {
         emit m_trackListAdaptor->TrackListReplaced(Tracks(), CurrentTrack());
         SendPropertiesChanged(kTrackListInterface, QVariantMap(),

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+class CMprisPlayerAdaptor;
 class CMprisTrackListAdaptor;
 
 // It is the object the adaptors serve; calls they take see their context here.
@@ -52,6 +53,8 @@ class CMprisService : public QObject, public QDBusContext {
 
     // What clients read; reading changes nothing.
     bool HasRows() const;
+    // A track plays (or is paused) and its length is known.
+    bool CanSeek() const;
     double Volume() const; // 1.0 until a track gave the volume slider its range
     QVariantMap CurrentMetadata() const;
     QDBusObjectPath CurrentTrack() const;
@@ -65,6 +68,8 @@ class CMprisService : public QObject, public QDBusContext {
   private:
     struct Snapshot {
         bool playing = false;
+        bool paused = false;
+        bool canSeek = false;
         int mode = 1;
         double volume = 1.0;
         QString track;
@@ -86,9 +91,11 @@ class CMprisService : public QObject, public QDBusContext {
                                   long long lengthUs, bool readTag);
 
     CPlayerDlg& m_player;
+    CMprisPlayerAdaptor* m_playerAdaptor = nullptr;
     CMprisTrackListAdaptor* m_trackListAdaptor = nullptr;
     bool m_serving = false;
     bool m_rowsChanged = false;
+    bool m_seeked = false; // a jump of the position to announce with Seeked
     bool m_announcePosted = false;
     Snapshot m_announced;
     // The entry last seen as the current track: a track that plays on after its row was
