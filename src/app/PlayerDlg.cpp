@@ -154,6 +154,8 @@ void CPlayerDlg::LayoutSkinControls() {
     m_sldSeek.SetFocusFrame(FALSE, FALSE);
     m_sldSeek.SetRange(0, 1000, FALSE);
     m_sldSeek.SetPos(0);
+    // Left, Right and Home seek by the window's keys even when the seek slider has the focus.
+    m_sldSeek.SetOwnsNavigationKeys(FALSE);
     m_sldSeek.SetPageSize(10);
 
     m_sldVolume.MoveWindow(290, 149, 68, 13);

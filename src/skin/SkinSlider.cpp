@@ -185,6 +185,22 @@ void CSkinSlider::OnLButtonUp(UINT flags, CPoint p) {
 
 // ---- keyboard ------------------------------------------------------------------------------
 
+BOOL CSkinSlider::WantsKey(UINT vk) const {
+    switch (vk) {
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_END:
+    case VK_HOME:
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN:
+        return m_bOwnKeys;
+    default:
+        return FALSE;
+    }
+}
+
 void CSkinSlider::OnKeyDown(UINT vk, UINT repeat, UINT flags) {
     if (!m_bEnabled)
         return;

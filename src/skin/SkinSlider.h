@@ -31,6 +31,10 @@ class CSkinSlider : public CStatic {
     int GetRangeMax() const { return m_nMax; }
     // Clamped to the range (maximum first, then minimum); always repaints.
     void SetPos(int value);
+    // The navigation keys (arrows, Home, End, Page Up, Page Down) move the slider while it
+    // has the focus (the default), or are left to the owner's accelerators.
+    void SetOwnsNavigationKeys(BOOL own) { m_bOwnKeys = own; }
+    BOOL WantsKey(UINT vk) const override;
     int GetPos() const { return m_nPos; }
     // Returns the previous page.
     int SetPageSize(int page);
@@ -75,5 +79,6 @@ class CSkinSlider : public CStatic {
     BOOL m_bEnabled = TRUE;
     BOOL m_bChannel = FALSE, m_bActive = FALSE;
     BOOL m_bTransparent = FALSE;
+    BOOL m_bOwnKeys = TRUE;
     CBitmap m_bmChannel, m_bmChannelMask, m_bmActive, m_bmActiveMask;
 };

@@ -530,6 +530,7 @@ TEST_F(PlayerDlgTest, OneVolumeForEveryEngineAndTheKeysSetIt) {
     m_dlg->SetPlayMode(1);
     Box().SetCurSel(0);
     m_dlg->OnPlay();
+    Settle(); // the start's own change is not one of the keys'
     ASSERT_TRUE(m_dlg->HasVolumeRange());
     m_dlg->SetVolume(32768); // as a drag does
     EXPECT_EQ(m_dlg->GetTrackVolume(), 32768);

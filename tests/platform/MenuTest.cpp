@@ -221,7 +221,10 @@ TEST_F(MenuTest, AcceleratorsTurnKeysIntoCommands) {
                  {VK_RIGHT, FCONTROL, IDC_NEXT},
                  {0x53, 0, 0},
                  {VK_RETURN, FCONTROL, 0},
-                 {VK_LEFT, 0, 0}};
+                 {VK_LEFT, 0, ID_SEEK_BACK},
+                 {VK_LEFT, FSHIFT, 0},
+                 {0x20, 0, ID_PLAY_PAUSE},
+                 {VK_HOME, FCONTROL, 0}};
     for (const auto& c : cases) {
         owner.commands.clear();
         EXPECT_EQ(TranslateAccelerator(&owner, table, c.vk, c.mods), c.expect != 0) << c.vk;

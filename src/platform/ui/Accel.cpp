@@ -24,6 +24,10 @@ class AcceleratorFilter : public QObject {
             if (!top || w->window() != top->window())
                 continue;
             auto* k = static_cast<QKeyEvent*>(e);
+            const UINT vk = QtKeyToVk(k->key());
+            const CWnd* target = CWnd::FromHandle(w);
+            if (target && target->WantsKey(vk) && (k->modifiers() & ~Qt::KeypadModifier) == 0)
+                return false;
             BYTE mods = 0;
             if (k->modifiers() & Qt::ControlModifier)
                 mods |= FCONTROL;
@@ -31,7 +35,7 @@ class AcceleratorFilter : public QObject {
                 mods |= FSHIFT;
             if (k->modifiers() & Qt::AltModifier)
                 mods |= FALT;
-            return TranslateAccelerator(wnd, table, QtKeyToVk(k->key()), mods);
+            return TranslateAccelerator(wnd, table, vk, mods);
         }
         return false;
     }

@@ -108,6 +108,9 @@ class CWnd {
     QWidget* GetSafeHwnd() const;
     // The window object of a widget (or of its nearest ancestor that has one).
     static CWnd* FromHandle(QWidget* w);
+    // A control that answers this key itself, pressed without modifiers, while it has the
+    // focus (a slider's arrows): the window's accelerators leave it to the control.
+    virtual BOOL WantsKey(UINT /*vk*/) const { return FALSE; }
 
     // ---- relations and identity ----------------------------------------------------------
     CWnd* GetParent() const; // a child's parent, a top-level window's owner
