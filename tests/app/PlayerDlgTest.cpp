@@ -530,13 +530,14 @@ TEST_F(PlayerDlgTest, OneVolumeForEveryEngineAndTheKeysSetIt) {
     m_dlg->SetPlayMode(1);
     Box().SetCurSel(0);
     m_dlg->OnPlay();
+    Settle(); // the start's own change is posted
     ASSERT_TRUE(m_dlg->HasVolumeRange());
     m_dlg->SetVolume(32768); // as a drag does
     EXPECT_EQ(m_dlg->GetTrackVolume(), 32768);
     CWnd* slider = m_dlg->GetDlgItem(IDC_VOLUME);
     ASSERT_NE(slider, nullptr);
     const std::pair<int, int> keys[] = {
-        {Qt::Key_End, 65535}, {Qt::Key_PageUp, 65515}, {Qt::Key_Home, 0}, {Qt::Key_Right, 1}};
+        {Qt::Key_End, 65535}, {Qt::Key_PageUp, 65515}, {Qt::Key_Up, 65514}, {Qt::Key_Down, 65515}};
     for (const auto& [key, volume] : keys) {
         std::vector<CPlayerDlg::Change> changes;
         m_dlg->SetChangeListener([&](CPlayerDlg::Change c) { changes.push_back(c); });

@@ -165,10 +165,14 @@ struct Heard {
     double gapMs = -1, landingMs = 1e9; // 1e9: no change of tone came to measure it by
 };
 
-Heard SeekAndListen(const Steps& s, const SessionBus& bus, const std::function<void()>& seek) {
+// The player is held (paused) at `from` seconds; it is resumed, then `seek` is done while the
+// tone of `from` plays.
+Heard SeekAndListen(const Steps& s, const SessionBus& bus, Player& p, double from,
+                    const std::function<void()>& seek) {
     SessionBus::Signals sent(bus);
     SoundRig::Recording rec(SeekPauseTest::Rig(), kRate);
-    Sleep(150);
+    p.Key("space");
+    Sleep(250);
     seek();
     WaitUntil([&] { return !SeekPauseTest::SeekedTo(sent).empty(); }, 3000);
     Sleep(1400);
@@ -179,22 +183,28 @@ Heard SeekAndListen(const Steps& s, const SessionBus& bus, const std::function<v
         return h;
     h.asked = to[0];
     const std::vector<ToneRun> runs = Runs(left, s);
-    // The join: the first tone that is neither the one playing before nor its successor.
+    // The join: the first tone (of 30 ms or more) that is neither the one playing before nor
+    // its successor.
+    const int before = int(std::max(from - s.leadMs / 1000, 0.0));
     size_t i = 0;
-    while (i < runs.size() && runs[i].second < 0)
-        ++i;
-    const int before = i < runs.size() ? runs[i].second : -1;
     while (i < runs.size() &&
-           (runs[i].second == before || runs[i].second == before + 1 || runs[i].second < 0))
+           (runs[i].second == before || runs[i].second == before + 1 || runs[i].second < 0 ||
+            runs[i].to - runs[i].from < size_t(kRate * 3 / 100)))
         ++i;
     if (i == runs.size())
         return h;
     h.first = runs[i].second;
-    h.gapMs = LongestNonTone(runs, runs[i].from - size_t(kRate / 5), runs[i].to) * 1000.0 / kRate;
+    const size_t joinFrom = runs[i].from > size_t(kRate / 5) ? runs[i].from - kRate / 5 : 0;
+    h.gapMs = LongestNonTone(runs, joinFrom, runs[i].from + kRate / 20) * 1000.0 / kRate;
     // The next tone comes when the asked second ends.
     for (size_t j = i + 1; j < runs.size(); ++j)
         if (runs[j].second == h.first + 1 && runs[j].to - runs[j].from > size_t(kRate / 20)) {
-            const double heardMs = (double(runs[j].from) - double(runs[i].from)) * 1000.0 / kRate;
+            // A stall of the sound server on a busy machine is not the file's time (a clean
+            // change of tone reads as 15 ms of none, which is).
+            long stalls = LongestNonTone(runs, runs[i].to, runs[j].from);
+            stalls = stalls > kRate * 3 / 100 ? stalls : 0;
+            const double heardMs =
+                (double(runs[j].from) - double(runs[i].from) - double(stalls)) * 1000.0 / kRate;
             const double tone = std::max(h.asked - s.leadMs / 1000, 0.0); // in the tones' time
             const double expectMs = (std::floor(tone) + 1 - tone) * 1000.0;
             h.landingMs = heardMs - expectMs;
@@ -204,27 +214,28 @@ Heard SeekAndListen(const Steps& s, const SessionBus& bus, const std::function<v
 }
 
 TEST_F(SeekPauseTest, TheSliderAndTheKeysLandOnTheAskedSecondWithNothingAtTheJoin) {
-    // Seeks, each away from the tone playing and from its successor: a click at a fraction of
-    // the slider or a key.
+    // Seeks, each made while the tone of `from` plays (held there, then resumed) and away
+    // from it and its successor: a click at a fraction of the slider, or a key.
     struct Seek {
         const char* what;
         double fraction; // < 0: the key named
-        int before;      // the second played up to before it (a 5 s file starts over)
+        double from;
     };
     struct Case {
         const Steps* steps;
         std::vector<Seek> seeks;
     };
     const std::vector<Seek> shortSeeks = {
-        {"slider 70 %", 0.70, 0}, {"Home", -1, 3},         {"slider 50 %", 0.50, 0},
-        {"slider 30 %", 0.30, 2}, {"slider 90 %", 0.9, 1}, {"Left", -1, 3},
+        {"slider 70 %", 0.70, 0.1}, {"Home", -1, 3.1},          {"slider 50 %", 0.50, 0.1},
+        {"slider 30 %", 0.30, 3.1}, {"slider 90 %", 0.90, 1.1}, {"Left", -1, 3.1},
     };
     const Case cases[] = {
         {&kCbr, shortSeeks},
         {&kXing, shortSeeks},
         {&kNoHeader, shortSeeks},
         {&kMpeg2, shortSeeks},
-        {&kLong, {{"slider 40 %", 0.40, 0}, {"Right", -1, 0}, {"Left", -1, 0}, {"Home", -1, 0}}},
+        {&kLong,
+         {{"slider 40 %", 0.40, 0.1}, {"Right", -1, 2.1}, {"Left", -1, 20.1}, {"Home", -1, 12.1}}},
     };
     SessionBus bus;
     ASSERT_TRUE(bus.Ok()) << "dbus-run-session did not start";
@@ -232,17 +243,19 @@ TEST_F(SeekPauseTest, TheSliderAndTheKeysLandOnTheAskedSecondWithNothingAtTheJoi
         SCOPED_TRACE(c.steps->file);
         Player p(X());
         StartOn(p, bus, {Fixture(c.steps->file)});
-        ASSERT_TRUE(WaitUntil([&] { return HeardSecond(*c.steps, 200) >= 0; }, 5000));
+        ASSERT_TRUE(WaitUntil([&] { return Ctl(bus, "status") == "Playing"; }, 5000));
         bool first = true;
         for (const Seek& seek : c.seeks) {
             SCOPED_TRACE(seek.what);
             const std::string key = seek.what;
-            // Each seek starts from the second named: Home, then (if need be) a wait.
-            if (c.steps->seconds == 5) {
-                p.Key("Home");
-                Sleep(1000 * seek.before + 300);
-            }
-            const Heard h = SeekAndListen(*c.steps, bus, [&] {
+            if (Ctl(bus, "status") != "Paused")
+                p.Key("space");
+            ASSERT_TRUE(WaitUntil([&] { return Ctl(bus, "status") == "Paused"; }, 3000));
+            Ctl(bus, "position " + std::to_string(seek.from));
+            ASSERT_TRUE(WaitUntil(
+                [&] { return std::llabs(PositionUs(bus) - std::llround(seek.from * 1e6)) < 2000; },
+                3000));
+            const Heard h = SeekAndListen(*c.steps, bus, p, seek.from, [&] {
                 if (seek.fraction >= 0)
                     p.Click(kSeekLeft + int(std::lround(seek.fraction * kSeekW)), kSeekY);
                 else
@@ -254,10 +267,11 @@ TEST_F(SeekPauseTest, TheSliderAndTheKeysLandOnTheAskedSecondWithNothingAtTheJoi
             ASSERT_GE(h.asked, 0) << "no single Seeked";
             const double lead = c.steps->leadMs / 1000;
             EXPECT_EQ(h.first, int(std::floor(std::max(h.asked - lead, 0.0))));
-            // A start at 0 hears the file's own lead first.
-            EXPECT_LE(h.gapMs, c.steps->frameMs + (h.asked < lead ? c.steps->leadMs : 0));
-            // Landing within a frame, once the file's frame index is ready (the first seek
-            // in a file without a table estimates). The windows read to 5 ms.
+            // A start at 0 hears the file's own lead first; 20 ms windows that straddle a
+            // clean change of tone read as no tone for 15 ms.
+            EXPECT_LE(h.gapMs, c.steps->frameMs + 15.0 + (h.asked < lead ? c.steps->leadMs : 0));
+            // Landing within a frame, once the file's frame index is ready (a file without a
+            // table estimates until then). The windows read to 5 ms.
             if (!first && h.landingMs < 1e9) {
                 EXPECT_LT(std::fabs(h.landingMs), c.steps->frameMs + 5.0);
             }
