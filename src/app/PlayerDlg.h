@@ -279,6 +279,7 @@ class CPlayerDlg : public CDialog {
     // Counts the engines made: an event of an engine replaced meanwhile is stale.
     uint32_t m_nGeneration = 0;
     bool m_bStartPending = false; // the engine's start is still under way
+    double m_dSeekLength = 0.0;   // the track's length across a seek's new start
     // How engines' threads reach this window; detached before the window goes.
     struct EngineMailbox {
         std::mutex lock;

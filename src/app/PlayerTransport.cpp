@@ -61,7 +61,9 @@ double CPlayerDlg::GetPosition() const {
 }
 
 double CPlayerDlg::GetDuration() const {
-    return m_pEngine ? std::max(m_pEngine->Duration(), 0.0) : 0.0;
+    const double d = m_pEngine ? std::max(m_pEngine->Duration(), 0.0) : 0.0;
+    // An MP3 seek starts the track anew: its length stays known while that start runs.
+    return d > 0 ? d : m_dSeekLength;
 }
 
 // ---- commands ------------------------------------------------------------------------------
@@ -219,6 +221,7 @@ void CPlayerDlg::ApplyVolume() {
 }
 
 void CPlayerDlg::DestroyEngines() {
+    m_dSeekLength = 0.0;
     if (!m_pEngine)
         return;
     // The view stops reading the decoder before the engine frees it.
@@ -360,8 +363,10 @@ bool CPlayerDlg::SeekTo(double seconds) {
         OnNext();
         return true;
     }
-    if (!m_pEngine->SeekInPlace(seconds))
+    if (!m_pEngine->SeekInPlace(seconds)) {
         StartPlayback(seconds); // keeps the pause: the new engine starts held
+        m_dSeekLength = d;
+    }
     m_strTime = transport::FormatElapsed(static_cast<long long>(seconds));
     InvalidateRect(&m_rcTime);
     m_sldSeek.SetPos(transport::SeekPosition(seconds, d > 0 ? d : 1.0));
