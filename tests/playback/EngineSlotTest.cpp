@@ -90,6 +90,8 @@ class Recorded final : public CPlaybackEngine {
     double Duration() const override { return 0; }
     bool Ended() const override { return false; }
     void SetVolume(int) override {}
+    void SetPaused(bool) override {}
+    bool SeekInPlace(double) override { return false; }
 
   private:
     int m_id;
