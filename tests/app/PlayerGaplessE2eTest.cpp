@@ -128,34 +128,19 @@ TEST_F(GaplessTest, ThreePartsOfOneToneNamedOnTheCommandLineAreHeardAsTheToneWho
     const long shift = o0 - at0;
     const double level =
         testsupport::Rms(heard, size_t(first + kSinkRate / 10), size_t(kSinkRate / 2));
-    const long win = kSinkRate / 200;
-    const long margin = kSinkRate / 200;
+    // At each join the phase goes on, and no 5 ms near it falls far below the tone's level.
     for (int j = 0; j < 2; ++j) {
         SCOPED_TRACE("join " + std::to_string(j + 1));
-        const long cut = kCuts[j] * kSinkRate / kRate;
-        // Either side of the join the tone is where the alignment puts it; the search stays
-        // within half a period, so a jump of phase shows as another offset.
-        double cb = 0, ca = 0;
-        const long before = cut - margin - len, after = cut + margin;
-        const long ob = testsupport::Locate(heard, want, before, len, before + shift, 50, &cb);
-        const long oa = testsupport::Locate(heard, want, after, len, after + shift, 50, &ca);
-        ASSERT_GE(ob, 0);
-        ASSERT_GE(oa, 0);
-        EXPECT_GT(cb, 0.95);
-        EXPECT_GT(ca, 0.95);
-        const long gap = (oa - after) - (ob - before);
-        std::printf("join %d: the tone after it lies %ld samples (at %d Hz) from where the tone "
-                    "before it puts it (correlation %.4f / %.4f)\n",
-                    j + 1, gap, kSinkRate, cb, ca);
-        EXPECT_LE(std::labs(gap), 3) << "the phase jumps at the join";
-        // No stretch of silence: every 5 ms within a fifth of a second of the join holds the
-        // tone at most a little below its level.
-        const long join = ob - before + cut;
-        double quietest = level;
-        for (long at = join - kSinkRate / 5; at < join + kSinkRate / 5; at += win / 2)
-            quietest = std::min(quietest, testsupport::Rms(heard, size_t(at), size_t(win)));
-        std::printf("join %d: quietest 5 ms %.0f of %.0f RMS\n", j + 1, quietest, level);
-        EXPECT_GT(quietest, 0.5 * level) << "a stretch of silence was heard";
+        const testsupport::Join join =
+            testsupport::MeasureJoin(heard, want, kCuts[j] * kSinkRate / kRate, shift, kSinkRate);
+        ASSERT_TRUE(join.found);
+        std::printf("join %d: %ld samples (at %d Hz) off the tone before it (correlation %.4f / "
+                    "%.4f); quietest 5 ms %.0f of %.0f RMS\n",
+                    j + 1, join.gap, kSinkRate, join.corrBefore, join.corrAfter, join.quietest,
+                    level);
+        EXPECT_GT(std::min(join.corrBefore, join.corrAfter), 0.95);
+        EXPECT_LE(std::labs(join.gap), 3) << "the phase jumps at the join";
+        EXPECT_GT(join.quietest, 0.5 * level) << "a stretch of silence was heard";
     }
 }
 
