@@ -195,6 +195,7 @@ void CPlayerDlg::CreatePlayListWindow() {
                                m_rcWindow.Width(), kPlayListSize);
     CPlayListBox& box = m_pPlayListDlg->GetListBox();
     box.SetRowsChangedHandler([this] {
+        OnRowsChanged();
         NotifyChange(Change::kRows);
         ScheduleSessionSave();
     });

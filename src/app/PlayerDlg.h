@@ -205,6 +205,18 @@ class CPlayerDlg : public CDialog {
     // Plays `row`: chosen by the user (the selection goes to it) or started by the play
     // order (`byOrder`: the selection follows only from the row that played before).
     void PlayRow(int row, bool byOrder);
+    // Makes `row` the current track (mark, selection as PlayRow says, the globals).
+    void MarkCurrent(int row, bool byOrder);
+    // The gapless hand-over: the row the order plays next is chosen now (a random draw is
+    // kept for the end) and, for an MP3 engine, queued into the playing stream. Forgotten
+    // when anything it was chosen from changes.
+    void QueueNextTrack();
+    void ForgetNextTrack();
+    // The track's end: the row chosen for the hand-over, else the order's next.
+    void PlayNextByOrder();
+    // The engine's stream has gone on to a queued track: the window follows it.
+    void FollowTrackChange();
+    void OnRowsChanged();
     void Poll();
     bool TrackEnded();
     void UpdateTimeText();
@@ -280,6 +292,15 @@ class CPlayerDlg : public CDialog {
     uint32_t m_nGeneration = 0;
     bool m_bStartPending = false; // the engine's start is still under way
     double m_dSeekLength = 0.0;   // the track's length across a seek's new start
+    // The row the order plays next, chosen (and for MP3 queued) while the track plays; id 0:
+    // none chosen.
+    struct NextTrack {
+        uint64_t id = 0;
+        int row = -1;
+        std::string path;
+    };
+    NextTrack m_next;
+    int m_nHeardTrack = 0; // the engine's PlayingTrack() the window shows
     // How engines' threads reach this window; detached before the window goes.
     struct EngineMailbox {
         std::mutex lock;

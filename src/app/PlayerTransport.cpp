@@ -106,7 +106,12 @@ void CPlayerDlg::OnPrev() {
 }
 
 void CPlayerDlg::SetPlayMode(int mode) {
+    const bool changed = mode != g_nPlayMode;
     g_nPlayMode = mode;
+    if (changed) {
+        ForgetNextTrack();
+        QueueNextTrack();
+    }
     NotifyChange(Change::kState);
 }
 
@@ -121,9 +126,19 @@ void CPlayerDlg::Step(bool forward) {
 }
 
 void CPlayerDlg::PlayRow(int row, bool byOrder) {
-    CPlayListBox* box = GetListBox();
-    if (!box || row < 0 || row >= Rows())
+    if (!GetListBox() || row < 0 || row >= Rows())
         return;
+    MarkCurrent(row, byOrder);
+    // A remembered track goes on from where the last run left it.
+    const double resume = TakeResumePosition(row);
+    m_bPaused = false;
+    StartPlayback(resume);
+    g_bPlaying = 1;
+    NotifyChange(Change::kState);
+}
+
+void CPlayerDlg::MarkCurrent(int row, bool byOrder) {
+    CPlayListBox* box = GetListBox();
     // A row the user chose becomes the selection; a track the order starts takes it only
     // from the row that played before (or from nothing), so a selection made meanwhile
     // stays where the user put it.
@@ -135,12 +150,99 @@ void CPlayerDlg::PlayRow(int row, bool byOrder) {
         box->SetCurSel(row);
     g_nCurrentIndex = row;
     g_strCurrentFile = g_arrPlayList[static_cast<size_t>(row)];
-    // A remembered track goes on from where the last run left it.
-    const double resume = TakeResumePosition(row);
-    m_bPaused = false;
-    StartPlayback(resume);
-    g_bPlaying = 1;
+}
+
+// ---- the next track ------------------------------------------------------------------------
+
+namespace {
+
+// The row of the entry `id`, looked for at `hint` first; -1 when it is gone.
+int RowOfId(const CPlayListBox& box, uint64_t id, int hint) {
+    if (box.Model().GetTrackId(hint) == id)
+        return hint;
+    for (int row = 0; row < Rows(); ++row)
+        if (box.Model().GetTrackId(row) == id)
+            return row;
+    return -1;
+}
+
+// The first row after `current` (round the list) that names `path`; -1 when none does.
+int RowOfPath(const std::string& path, int current) {
+    const int n = Rows();
+    for (int k = 1; k <= n; ++k) {
+        const int row = ((current + k) % n + n) % n;
+        if (g_arrPlayList[size_t(row)] == path)
+            return row;
+    }
+    return -1;
+}
+
+} // namespace
+
+void CPlayerDlg::QueueNextTrack() {
+    // Only the MP3 engine joins tracks; the others take the order's next at their end.
+    CPlayListBox* box = GetListBox();
+    const int n = Rows();
+    if (!box || n == 0 || g_bPlaying != 1 || !m_pEngine || m_engineKind != kMp3Engine ||
+        m_bStartPending || m_pEngine->Failed() || m_next.id != 0)
+        return;
+    const int row = transport::StepIndex(g_nPlayMode, g_nCurrentIndex, n, true, m_draw,
+                                         box->Model().IsCurrentRemoved());
+    m_next = {box->Model().GetTrackId(row), row, g_arrPlayList[size_t(row)]};
+    // Another kind of file, or one the stream cannot take, starts at the end as before.
+    if (transport::IsMp3Path(m_next.path))
+        m_pEngine->QueueNext(m_next.path);
+}
+
+void CPlayerDlg::ForgetNextTrack() {
+    if (m_pEngine)
+        m_pEngine->CancelNext();
+    m_next = {};
+}
+
+void CPlayerDlg::PlayNextByOrder() {
+    CPlayListBox* box = GetListBox();
+    const int row = box && m_next.id != 0 ? RowOfId(*box, m_next.id, m_next.row) : -1;
+    if (row >= 0)
+        PlayRow(row, true);
+    else
+        OnNext();
+}
+
+void CPlayerDlg::FollowTrackChange() {
+    const int track = m_pEngine->PlayingTrack();
+    if (track == m_nHeardTrack)
+        return; // already followed
+    m_nHeardTrack = track;
+    // The track queued is the one chosen, unless a change of the rows came after the player
+    // had started feeding it: then it is found by its path.
+    const std::string path = m_pEngine->PlayingPath();
+    CPlayListBox* box = GetListBox();
+    int row =
+        box && m_next.id != 0 && m_next.path == path ? RowOfId(*box, m_next.id, m_next.row) : -1;
+    if (row < 0)
+        row = RowOfPath(path, g_nCurrentIndex);
+    m_next = {};
+    if (box && row >= 0) {
+        MarkCurrent(row, true);
+        TakeResumePosition(row);
+    } else {
+        g_strCurrentFile = path; // its row went meanwhile
+    }
+    m_failedStarts.Clear();
+    ResetDisplay();
+    // The view reads the track heard before the ones before it are freed.
+    if (!m_bPaused)
+        m_spectrum.SetDecoder(m_pEngine->SpectrumSource());
+    m_pEngine->ReleaseRetired();
     NotifyChange(Change::kState);
+    QueueNextTrack();
+}
+
+void CPlayerDlg::OnRowsChanged() {
+    // The row chosen may have gone or moved, and the order's next may be another now.
+    ForgetNextTrack();
+    QueueNextTrack();
 }
 
 // ---- engines -------------------------------------------------------------------------------
@@ -198,11 +300,15 @@ LRESULT CPlayerDlg::OnEngineEvent(WPARAM generation, LPARAM event) {
                 m_spectrum.SetDecoder(m_pEngine->SpectrumSource());
             // The track's length is known now (media control can seek in it).
             NotifyChange(Change::kState);
+            QueueNextTrack();
         }
         break;
     case CPlaybackEngine::Event::kEnded:
         if (g_bPlaying == 1 && m_pEngine->Ended())
-            OnNext();
+            PlayNextByOrder();
+        break;
+    case CPlaybackEngine::Event::kTrackChanged:
+        FollowTrackChange();
         break;
     }
     return 0;
@@ -222,6 +328,9 @@ void CPlayerDlg::ApplyVolume() {
 
 void CPlayerDlg::DestroyEngines() {
     m_dSeekLength = 0.0;
+    // Nothing queued outlives the engine; the next start chooses anew.
+    m_next = {};
+    m_nHeardTrack = 0;
     if (!m_pEngine)
         return;
     // The view stops reading the decoder before the engine frees it.
@@ -254,7 +363,7 @@ void CPlayerDlg::Poll() {
             m_sldSeek.SetPos(v);
     }
     if (TrackEnded())
-        OnNext();
+        PlayNextByOrder();
 }
 
 bool CPlayerDlg::TrackEnded() {

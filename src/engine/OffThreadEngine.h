@@ -39,6 +39,11 @@ class COffThreadEngine : public CPlaybackEngine {
     // What the engine's own threads call when the stream has ended; it may outlive the engine
     // (a graph's threads may end after it).
     std::function<void()> EndNotifier() const;
+    // Posts an event from any of the engine's threads (the owner's callback only posts).
+    void Notify(Event event) const {
+        if (m_onEvent)
+            m_onEvent(event);
+    }
 
     // On the start thread: opens and starts at `volume`, paused from the start when
     // `paused`; false when nothing will play.

@@ -9,18 +9,21 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 class CMp3Decoder;
 
 class CPlaybackEngine {
   public:
     enum class Event {
-        kStarted,     // a start that was under way has begun to play
-        kStartFailed, // a start that was under way failed: nothing will play
-        kEnded,       // the stream has ended (played out, or the output failed for good)
+        kStarted,      // a start that was under way has begun to play
+        kStartFailed,  // a start that was under way failed: nothing will play
+        kEnded,        // the stream has ended (played out, or the output failed for good)
+        kTrackChanged, // the first sample of a queued track (QueueNext) has been heard
     };
     // Called on any thread of the engine's; kStarted or kStartFailed once (unless stopped
-    // first), kEnded at least once when the stream ends (a framework error may repeat it).
+    // first), kEnded at least once when the stream ends (a framework error may repeat it),
+    // kTrackChanged once per queued track that is heard.
     using EventFn = std::function<void(Event)>;
 
     static constexpr int kVolumeMax = 65535;
@@ -53,6 +56,24 @@ class CPlaybackEngine {
     virtual bool SeekInPlace(double seconds) = 0;
     // The decoder whose bands the spectrum view draws; null when the engine has none.
     virtual CMp3Decoder* SpectrumSource() const { return nullptr; }
+
+    // Gapless hand-over. QueueNext asks the playing engine to continue its stream with
+    // `path` without a gap once the playing track runs out: the file is opened off the
+    // caller's thread, and a file that cannot join (another sample rate, not openable) is
+    // silently left out, so the stream ends as it would have. False when this engine cannot
+    // take a next track at all (nothing is asked then). Owner's thread, once the start has
+    // ended; one track at a time: the next may be asked once the queued one is heard.
+    virtual bool QueueNext(const std::string&) { return false; }
+    // Forgets what QueueNext asked for; a track already being fed to the device is heard and
+    // announced all the same.
+    virtual void CancelNext() {}
+    // The number of the track being heard (0: the engine's own, then 1, 2, ... for each queued
+    // track in turn) and its path.
+    virtual int PlayingTrack() const { return 0; }
+    virtual std::string PlayingPath() const { return {}; }
+    // Once the spectrum view reads SpectrumSource() of the track being heard, frees what the
+    // tracks before it held.
+    virtual void ReleaseRetired() {}
 
   protected:
     CPlaybackEngine() = default;

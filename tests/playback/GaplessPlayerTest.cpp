@@ -156,7 +156,6 @@ TEST_F(GaplessPlayerTest, ThreePartsOfOneToneAreHeardAsTheToneWhole) {
     EXPECT_NEAR(double(last - first), double(wantLast - wantFirst), double(frame));
 
     const double level = testsupport::Rms(want, size_t(wantFirst), size_t(wantLast - wantFirst));
-    const long win = kSinkRate / 200;
 
     // Where the tone lies in the recording, from its first 50 ms after the onset.
     double corr = 0;
@@ -167,33 +166,22 @@ TEST_F(GaplessPlayerTest, ThreePartsOfOneToneAreHeardAsTheToneWhole) {
     ASSERT_GT(corr, 0.95);
     const long shift = o0 - at0;
 
-    // Either side of each join, the tone is where the alignment puts it. The search stays
-    // within half a period (54 samples), so a jump of phase shows as a different offset.
-    const long margin = kSinkRate / 200;
+    // Either side of each join the tone is where the alignment puts it (a jump of phase shows
+    // as another offset), and no 5 ms near it falls far below the tone's level.
     for (int j = 0; j < 2; ++j) {
         SCOPED_TRACE("join " + std::to_string(j + 1));
         const long cut = kCuts[j] * kSinkRate / kRate;
-        double cb = 0, ca = 0;
-        const long before = cut - margin - len, after = cut + margin;
-        const long ob = Locate(heard, want, before, len, before + shift, 50, &cb);
-        const long oa = Locate(heard, want, after, len, after + shift, 50, &ca);
-        ASSERT_GE(ob, 0);
-        ASSERT_GE(oa, 0);
-        EXPECT_GT(cb, 0.95);
-        EXPECT_GT(ca, 0.95);
-        const long gap = (oa - after) - (ob - before);
+        const testsupport::Join join = testsupport::MeasureJoin(heard, want, cut, shift, kSinkRate);
+        ASSERT_TRUE(join.found);
+        EXPECT_GT(join.corrBefore, 0.95);
+        EXPECT_GT(join.corrAfter, 0.95);
         std::printf("join %d: the tone after it lies %ld samples (at %d Hz) from where the "
-                    "tone before it puts it (correlation %.4f / %.4f)\n",
-                    j + 1, gap, kSinkRate, cb, ca);
-        EXPECT_LE(std::labs(gap), 3) << "the phase jumps at the join";
-        // No stretch of silence: every 5 ms within a fifth of a second of the join holds the
-        // tone at most a little below its level.
-        const long join = ob - before + cut;
-        double quietest = level;
-        for (long at = join - kSinkRate / 5; at < join + kSinkRate / 5; at += win / 2)
-            quietest = std::min(quietest, testsupport::Rms(heard, size_t(at), size_t(win)));
-        std::printf("join %d: quietest 5 ms %.0f of %.0f RMS\n", j + 1, quietest, level);
-        EXPECT_GT(quietest, 0.5 * level) << "a stretch of silence was heard";
+                    "tone before it puts it (correlation %.4f / %.4f), quietest 5 ms %.0f of "
+                    "%.0f RMS\n",
+                    j + 1, join.gap, kSinkRate, join.corrBefore, join.corrAfter, join.quietest,
+                    level);
+        EXPECT_LE(std::labs(join.gap), 3) << "the phase jumps at the join";
+        EXPECT_GT(join.quietest, 0.5 * level) << "a stretch of silence was heard";
         // Announced only once the join had been played (the recorder lags by about 20 ms).
         EXPECT_GT(double(noticedAt[j + 1]) - double(cut + shift), -0.06 * kSinkRate)
             << "announced before it was heard";

@@ -130,6 +130,24 @@ long Locate(const std::vector<double>& heard, const std::vector<double>& ref, lo
     return off < 0 ? -1 : from + off;
 }
 
+Join MeasureJoin(const std::vector<double>& heard, const std::vector<double>& ref, long cut,
+                 long shift, int rate) {
+    Join j;
+    const long len = rate / 50, margin = rate / 200, win = rate / 200;
+    const long before = cut - margin - len, after = cut + margin;
+    const long ob = Locate(heard, ref, before, len, before + shift, 50, &j.corrBefore);
+    const long oa = Locate(heard, ref, after, len, after + shift, 50, &j.corrAfter);
+    const long at = ob - before + cut; // the join in the recording
+    if (ob < 0 || oa < 0 || at - rate / 5 < 0 || at + rate / 5 + win > long(heard.size()))
+        return j;
+    j.found = true;
+    j.gap = (oa - after) - (ob - before);
+    j.quietest = Rms(heard, size_t(at - rate / 5), size_t(win));
+    for (long k = at - rate / 5; k < at + rate / 5; k += win / 2)
+        j.quietest = std::min(j.quietest, Rms(heard, size_t(k), size_t(win)));
+    return j;
+}
+
 std::vector<double> Resample(const std::vector<double>& x, int from, int to) {
     if (x.empty() || from == to)
         return x;

@@ -33,6 +33,21 @@ double Peak(const std::vector<double>& x);
 long Locate(const std::vector<double>& heard, const std::vector<double>& ref, long at, long len,
             long guess, long radius, double* corr);
 
+// A join in a recording of one continuous tone `ref` (both at `rate`), at ref's sample `cut`:
+// 20 ms of the tone just before it and just after it are located in `heard` within 50
+// samples (under half a period of the tones measured) of where `shift` (heard - ref) puts
+// them. `gap` is how far the tone after the join lies from where the tone before it puts it
+// (0: the phase goes on), and `quietest` the lowest RMS of 5 ms (stepped by 2.5 ms) within a
+// fifth of a second of the join. `found` is false when the tone could not be looked for.
+struct Join {
+    bool found = false;
+    long gap = 0;
+    double corrBefore = 0, corrAfter = 0;
+    double quietest = 0;
+};
+Join MeasureJoin(const std::vector<double>& heard, const std::vector<double>& ref, long cut,
+                 long shift, int rate);
+
 // Linear resampling of x from rate `from` to rate `to` (enough for comparing tones and
 // aligning recordings made at the sink's rate).
 std::vector<double> Resample(const std::vector<double>& x, int from, int to);
