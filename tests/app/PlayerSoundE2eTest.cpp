@@ -198,8 +198,8 @@ TEST_F(SoundTest, AListPlaysPastATrackThatCannotStartAndOnToTheNextTrack) {
     ASSERT_FALSE(p.WaitForMainWindow().empty()) << p.Stderr();
     Sleep(5000);
     const std::vector<double> left = testsupport::Channel(rec.Stop(), 0);
-    // The two tracks' tones in 100 ms windows, in order. A window that holds a change of
-    // track, or the recording's cut-off end, reads as neither and is passed over.
+    // The two tracks' tones in 100 ms windows, in order (the first two changes). A window that
+    // holds a change of track, or the recording's cut-off end, reads as neither and is passed over.
     std::vector<int> seen;
     for (size_t at = 0; at + kRate / 10 <= left.size(); at += kRate / 10) {
         const int tone = ToneOf(
@@ -207,7 +207,9 @@ TEST_F(SoundTest, AListPlaysPastATrackThatCannotStartAndOnToTheNextTrack) {
         if ((tone == 1000 || tone == 440) && (seen.empty() || seen.back() != tone))
             seen.push_back(tone);
     }
-    EXPECT_EQ(seen, (std::vector<int>{1000, 440}));
+    // With no gaps left between tracks the list may come round again before the end.
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(std::vector<int>(seen.begin(), seen.begin() + 2), (std::vector<int>{1000, 440}));
 }
 
 // The longest run of silence (left channel below 1 % of full scale) between the first and
