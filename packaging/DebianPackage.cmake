@@ -37,7 +37,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-# Libraries the program links (Qt, libmad, libpulse, GStreamer) come from dpkg-shlibdeps.
+# Libraries the program links (Qt, libmad, libpulse, GStreamer, FluidSynth) come from
+# dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What GStreamer's playbin and the fonts the skin asks for bring only at run time: the
 # plugin sets for WAV, MP2 and MP1 (base, good), WMA (ugly's ASF demuxer, libav's decoder),

@@ -17,7 +17,7 @@ PLAYER_PACKAGES=(
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-pulseaudio
-  fluid-soundfont-gm
+  fluid-soundfont-gm libfluidsynth-dev
   # windows; xcb for the window layer
   qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev libxcb1-dev
   # fonts the skin asks for (Song face for 宋体, a condensed display face for Impact)

@@ -176,7 +176,7 @@ TEST_F(DebPackage, DependsOnWhatPlaysEveryFormatAndNothingOnlyTheBuildNeeds) {
     }
     // Linked (from dpkg-shlibdeps) and loaded at run time (named by the package).
     for (const char* needed :
-         {"libmad0", "libpulse0", "libqt6widgets6", "libqt6dbus6", "libgstreamer1.0-0",
+         {"libmad0", "libpulse0", "libqt6widgets6", "libqt6dbus6", "libgstreamer1.0-0", "libfluidsynth3",
           "gstreamer1.0-plugins-base", "gstreamer1.0-plugins-good", "gstreamer1.0-plugins-bad",
           "gstreamer1.0-plugins-ugly", "gstreamer1.0-libav", "gstreamer1.0-pulseaudio",
           "fluid-soundfont-gm", "fonts-arphic-uming"})

@@ -1,5 +1,7 @@
 #include "platform/media/MediaGraph.h"
 
+#include "platform/media/MidiSynthDecoder.h"
+
 #include <cmath>
 #include <gst/gst.h>
 #include <thread>
@@ -22,6 +24,9 @@ bool Start() {
     GError* err = nullptr;
     const bool ok = gst_init_check(nullptr, nullptr, &err);
     g_clear_error(&err);
+    // Without it MIDI still plays, through fluiddec, loading the font for every track.
+    if (ok)
+        RegisterMidiSynthDecoder();
     return ok;
 }
 

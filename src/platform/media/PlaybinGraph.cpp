@@ -15,6 +15,7 @@
 #include "platform/media/MediaGraph.h"
 
 #include "platform/file/FileIo.h"
+#include "platform/media/SoundFont.h"
 
 #include <atomic>
 #include <chrono>
@@ -24,6 +25,7 @@
 #include <gst/gst.h>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <unistd.h>
 
@@ -31,8 +33,6 @@ namespace media {
 
 namespace {
 
-const char* const kSoundFonts[] = {"/usr/share/sounds/sf2/FluidR3_GM.sf2",
-                                   "/usr/share/sounds/sf2/default-GM.sf2"};
 // Building a graph for a MIDI file loads a 140 MB sound font: allow for a slow disk, but
 // give up on a graph that has posted nothing for a while.
 constexpr int kRenderTimeoutMs = 10000;
@@ -42,10 +42,6 @@ constexpr int kStateWaitMs = 250;
 // Once the stream's format has reached the audio sink, only the sound server's stream stands
 // between the graph and its preroll; a healthy server opens it in milliseconds.
 constexpr int kServerWaitMs = 1000;
-// The synthesizer's master gain. The library's 0.2 plays a piano line at velocity 100 near
-// -38 dBFS RMS, some 30 dB below other music; 0.6 brings it to about -28 dBFS and leaves a
-// dense tutti (23 notes of nine instruments at velocity 80) below -2 dBFS at its peaks.
-constexpr double kSynthGain = 0.6;
 constexpr guint kPlayFlagAudio = 0x2;
 constexpr guint kPlayFlagSoftVolume = 0x10;
 
@@ -115,18 +111,16 @@ class StateChange {
     GstStateChangeReturn m_result = GST_STATE_CHANGE_FAILURE;
 };
 
-// Gives every fluidsynth decoder playbin creates the installed sound font and our gain.
+// Gives every fluidsynth decoder playbin creates (the fallback of our own MIDI decoder) the
+// installed sound font and our gain.
 void OnElementSetup(GstElement*, GstElement* element, gpointer) {
     GstElementFactory* factory = gst_element_get_factory(element);
     if (!factory || std::strcmp(gst_plugin_feature_get_name(factory), "fluiddec") != 0)
         return;
     g_object_set(element, "synth-gain", kSynthGain, nullptr);
-    for (const char* font : kSoundFonts) {
-        if (g_file_test(font, G_FILE_TEST_IS_REGULAR)) {
-            g_object_set(element, "soundfont", font, nullptr);
-            return;
-        }
-    }
+    const std::string font = FindSoundFont();
+    if (!font.empty())
+        g_object_set(element, "soundfont", font.c_str(), nullptr);
 }
 
 class PlaybinGraph final : public IGraphBuilder,

@@ -1,0 +1,175 @@
+#include "platform/media/SoundFont.h"
+
+#include "platform/media/SoundFontSynth.h"
+
+#include <atomic>
+#include <mutex>
+#include <sys/stat.h>
+
+namespace media {
+
+namespace {
+
+// The installed General MIDI fonts (fluid-soundfont-gm, then the system's default choice).
+const char* const kInstalledFonts[] = {"/usr/share/sounds/sf2/FluidR3_GM.sf2",
+                                       "/usr/share/sounds/sf2/default-GM.sf2"};
+
+// The synthesizer that loaded the font and owns it. It is never freed: the font it holds
+// is shared by every MIDI graph of the process, up to its end.
+struct Keeper {
+    fluid_settings_t* settings = nullptr;
+    fluid_synth_t* synth = nullptr;
+    fluid_sfont_t* font = nullptr;
+};
+
+std::mutex g_loadLock; // guards the paths and the keeper's making
+std::vector<std::string> g_paths(std::begin(kInstalledFonts), std::end(kInstalledFonts));
+Keeper* g_keeper = nullptr;
+std::atomic<int> g_loads{0};
+std::mutex g_synthLock; // every call into a synthesizer that plays the shared font
+
+bool IsRegularFile(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string FindLocked() {
+    for (const std::string& path : g_paths)
+        if (IsRegularFile(path))
+            return path;
+    return {};
+}
+
+// The shared font, loaded on the first call that finds one; null when none loads (tried
+// again next time: the font may be installed meanwhile).
+fluid_sfont_t* SharedFont() {
+    std::lock_guard<std::mutex> guard(g_loadLock);
+    if (g_keeper)
+        return g_keeper->font;
+    const std::string path = FindLocked();
+    if (path.empty())
+        return nullptr;
+    // The library warns on stderr about every channel left without a preset, as happens
+    // each time a synthesizer gives the shared font back.
+    fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
+    auto* keeper = new Keeper;
+    keeper->settings = new_fluid_settings();
+    keeper->synth = keeper->settings ? new_fluid_synth(keeper->settings) : nullptr;
+    const int id =
+        keeper->synth ? fluid_synth_sfload(keeper->synth, path.c_str(), 1) : FLUID_FAILED;
+    keeper->font = id == FLUID_FAILED ? nullptr : fluid_synth_get_sfont_by_id(keeper->synth, id);
+    if (!keeper->font) {
+        if (keeper->synth)
+            delete_fluid_synth(keeper->synth);
+        if (keeper->settings)
+            delete_fluid_settings(keeper->settings);
+        delete keeper;
+        return nullptr;
+    }
+    g_loads.fetch_add(1, std::memory_order_relaxed);
+    g_keeper = keeper;
+    return keeper->font;
+}
+
+} // namespace
+
+void SetSoundFontPaths(std::vector<std::string> paths) {
+    std::lock_guard<std::mutex> guard(g_loadLock);
+    g_paths = std::move(paths);
+}
+
+std::string FindSoundFont() {
+    std::lock_guard<std::mutex> guard(g_loadLock);
+    return FindLocked();
+}
+
+int SoundFontLoads() {
+    return g_loads.load(std::memory_order_relaxed);
+}
+
+std::unique_ptr<SoundFontSynth> SoundFontSynth::Create(double rate, double gain) {
+    fluid_sfont_t* font = SharedFont();
+    if (!font)
+        return nullptr;
+    fluid_settings_t* settings = new_fluid_settings();
+    if (!settings)
+        return nullptr;
+    fluid_settings_setnum(settings, "synth.sample-rate", rate);
+    fluid_settings_setnum(settings, "synth.gain", gain);
+    std::lock_guard<std::mutex> guard(g_synthLock);
+    fluid_synth_t* synth = new_fluid_synth(settings);
+    if (!synth || fluid_synth_add_sfont(synth, font) == FLUID_FAILED) {
+        if (synth)
+            delete_fluid_synth(synth);
+        delete_fluid_settings(settings);
+        return nullptr;
+    }
+    return std::unique_ptr<SoundFontSynth>(new SoundFontSynth(settings, synth, font));
+}
+
+SoundFontSynth::~SoundFontSynth() {
+    std::lock_guard<std::mutex> guard(g_synthLock);
+    // No voice may hold the font's samples when it is given back, and a synthesizer frees
+    // the fonts it still has.
+    fluid_synth_system_reset(m_synth);
+    fluid_synth_remove_sfont(m_synth, m_font);
+    delete_fluid_synth(m_synth);
+    delete_fluid_settings(m_settings);
+}
+
+void SoundFontSynth::Event(const uint8_t* message, size_t size, bool sounding) {
+    if (size == 0)
+        return;
+    const int status = message[0];
+    const int channel = status & 0x0f;
+    const int p1 = size > 1 ? message[1] & 0x7f : 0;
+    const int p2 = size > 2 ? message[2] & 0x7f : 0;
+    std::lock_guard<std::mutex> guard(g_synthLock);
+    switch (status & 0xf0) {
+    case 0x80:
+        fluid_synth_noteoff(m_synth, channel, p1);
+        break;
+    case 0x90:
+        if (p2 == 0)
+            fluid_synth_noteoff(m_synth, channel, p1);
+        else if (sounding)
+            fluid_synth_noteon(m_synth, channel, p1, p2);
+        break;
+    case 0xa0:
+        fluid_synth_key_pressure(m_synth, channel, p1, p2);
+        break;
+    case 0xb0:
+        fluid_synth_cc(m_synth, channel, p1, p2);
+        break;
+    case 0xc0:
+        fluid_synth_program_change(m_synth, channel, p1);
+        break;
+    case 0xd0:
+        fluid_synth_channel_pressure(m_synth, channel, p1);
+        break;
+    case 0xe0:
+        fluid_synth_pitch_bend(m_synth, channel, (p2 << 7) | p1);
+        break;
+    default: { // system messages: only exclusive ones reach the synthesizer, unframed
+        size_t length = size - 1;
+        if (length > 0 && message[size - 1] == 0xf7)
+            --length;
+        if ((status == 0xf0 || status == 0xf7) && length > 0)
+            fluid_synth_sysex(m_synth, reinterpret_cast<const char*>(message + 1),
+                              static_cast<int>(length), nullptr, nullptr, nullptr, 0);
+        break;
+    }
+    }
+}
+
+void SoundFontSynth::Render(float* interleaved, int frames) {
+    std::lock_guard<std::mutex> guard(g_synthLock);
+    fluid_synth_write_float(m_synth, frames, interleaved, 0, 2, interleaved, 1, 2);
+}
+
+void SoundFontSynth::SoundsOff() {
+    std::lock_guard<std::mutex> guard(g_synthLock);
+    fluid_synth_system_reset(m_synth);
+}
+
+} // namespace media
