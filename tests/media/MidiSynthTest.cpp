@@ -14,15 +14,13 @@
 #include <thread>
 
 using namespace mediatest;
+using namespace std::chrono_literals;
+using std::this_thread::sleep_for;
 using testsupport::SoundRig;
 
 namespace {
 
 const std::string kDir = MELODECK_FIXTURES "/media/";
-
-void Sleep(int ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
 
 // Plays a file to its end while recording the sink's left channel; once the position passes
 // `seekAt` (when given) it seeks to `seekTo`.
@@ -34,7 +32,7 @@ std::vector<double> PlayAndRecord(const std::string& file, double seekAt = -1, d
         EXPECT_TRUE(player.Play());
         double pos = 0, duration = -1;
         for (int i = 0; i < 200 && !(duration > 0 && pos >= duration); ++i) { // 10 s at most
-            Sleep(50);
+            sleep_for(50ms);
             player.GetCurrentPosition(pos);
             player.GetDuration(duration);
             if (seekAt >= 0 && pos >= seekAt) {
@@ -43,7 +41,7 @@ std::vector<double> PlayAndRecord(const std::string& file, double seekAt = -1, d
             }
         }
         EXPECT_GE(pos, duration) << "did not play to its end";
-        Sleep(400); // what the server still holds reaches the sink
+        sleep_for(400ms); // what the server still holds reaches the sink
         player.Stop();
     }
     return testsupport::Channel(rec.Stop(), 0);
@@ -95,7 +93,7 @@ TEST_F(MidiSynth, TwoMidiGraphsPlayAtOnceOverTheOneFont) {
                     second.RenderFile((kDir + "piano-scale-velocity100-4s.mid").c_str()));
         ASSERT_TRUE(first.Play());
         ASSERT_TRUE(second.Play());
-        Sleep(1500);
+        sleep_for(1500ms);
         first.GetCurrentPosition(positions[0]);
         second.GetCurrentPosition(positions[1]);
         first.Stop();

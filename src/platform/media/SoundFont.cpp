@@ -28,14 +28,16 @@ Keeper* g_keeper = nullptr;
 std::atomic<int> g_loads{0};
 std::mutex g_synthLock; // every call into a synthesizer that plays the shared font
 
-bool IsRegularFile(const std::string& path) {
+// A regular file with a sound font's header (read before the whole file is).
+bool IsSoundFont(const std::string& path) {
     struct stat st {};
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           fluid_is_soundfont(path.c_str());
 }
 
 std::string FindLocked() {
     for (const std::string& path : g_paths)
-        if (IsRegularFile(path))
+        if (IsSoundFont(path))
             return path;
     return {};
 }

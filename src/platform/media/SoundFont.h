@@ -15,7 +15,7 @@ constexpr double kSynthGain = 0.6;
 // The font files tried in order: the installed General MIDI fonts unless set. Setting them
 // matters only before the first font has loaded; a loaded font stays for the process.
 void SetSoundFontPaths(std::vector<std::string> paths);
-// The first of them that is a regular file, or "" when none is.
+// The first of them that is a sound font file, or "" when none is.
 std::string FindSoundFont();
 // How many times this process has loaded a sound font (at most once while it plays MIDI).
 int SoundFontLoads();
