@@ -12,8 +12,12 @@
 #include "platform/media/SoundFontSynth.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <gst/gst.h>
+#include <memory>
 #include <mutex>
+#include <thread>
 
 namespace media {
 
@@ -52,6 +56,40 @@ GstStaticPadTemplate g_srcTemplate =
     GST_STATIC_PAD_TEMPLATE("src", GST_PAD_SRC, GST_PAD_ALWAYS, GST_STATIC_CAPS(MD_RAW_CAPS));
 
 GstElementClass* g_parentClass = nullptr;
+
+// Posts a sign of progress on the bus every quarter second while the element waits for the
+// font: the graph's builder gives up on a graph that stays quiet for a while, and the first
+// load of a 140 MB font from a cold disk may take seconds.
+class LoadHeartbeat {
+  public:
+    explicit LoadHeartbeat(GstElement* element)
+        : m_element(GST_ELEMENT(gst_object_ref(element))), m_thread([this] { Run(); }) {}
+    ~LoadHeartbeat() {
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_done = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+        gst_object_unref(m_element);
+    }
+
+  private:
+    void Run() {
+        std::unique_lock<std::mutex> lock(m_lock);
+        while (!m_wake.wait_for(lock, std::chrono::milliseconds(250), [this] { return m_done; }))
+            gst_element_post_message(m_element, gst_message_new_progress(GST_OBJECT(m_element),
+                                                                         GST_PROGRESS_TYPE_CONTINUE,
+                                                                         "sound-font",
+                                                                         "Loading the sound font"));
+    }
+
+    GstElement* m_element;
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    bool m_done = false;
+    std::thread m_thread; // last: it starts once the members it uses are made
+};
 
 MidiSynth* Self(gpointer object) {
     return reinterpret_cast<MidiSynth*>(object);
@@ -164,6 +202,9 @@ GstStateChangeReturn ChangeState(GstElement* element, GstStateChange transition)
     MidiSynth* self = Self(element);
     if (transition == GST_STATE_CHANGE_NULL_TO_READY && !self->synth) {
         // The first MIDI graph of the process loads the font here, on the thread building it.
+        std::unique_ptr<LoadHeartbeat> heartbeat;
+        if (!SoundFontSynth::FontLoaded())
+            heartbeat = std::make_unique<LoadHeartbeat>(element);
         self->synth = SoundFontSynth::Create(kRate, kSynthGain).release();
         if (!self->synth) {
             GST_ELEMENT_ERROR(element, RESOURCE, NOT_FOUND,

@@ -89,6 +89,10 @@ int SoundFontLoads() {
     return g_loads.load(std::memory_order_relaxed);
 }
 
+bool SoundFontSynth::FontLoaded() {
+    return SoundFontLoads() > 0;
+}
+
 std::unique_ptr<SoundFontSynth> SoundFontSynth::Create(double rate, double gain) {
     fluid_sfont_t* font = SharedFont();
     if (!font)

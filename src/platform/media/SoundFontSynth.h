@@ -17,6 +17,8 @@ class SoundFontSynth {
     // caller's thread; a second caller meanwhile waits for the same load), or null when no
     // font can be loaded.
     static std::unique_ptr<SoundFontSynth> Create(double rate, double gain);
+    // True once the shared font has loaded (Create then returns at once).
+    static bool FontLoaded();
     ~SoundFontSynth();
     SoundFontSynth(const SoundFontSynth&) = delete;
     SoundFontSynth& operator=(const SoundFontSynth&) = delete;
