@@ -23,7 +23,8 @@ namespace media {
 
 namespace {
 
-constexpr int kRate = 44100;
+#define MD_RATE 44100
+constexpr int kRate = MD_RATE;
 constexpr int kChannels = 2;
 constexpr int kMaxFrames = 4096; // per output buffer
 #if G_BYTE_ORDER == G_LITTLE_ENDIAN
@@ -31,9 +32,11 @@ constexpr int kMaxFrames = 4096; // per output buffer
 #else
 #define MD_NATIVE_F32 "F32BE"
 #endif
+// clang-format off
 #define MD_RAW_CAPS                                                                                \
-    "audio/x-raw, format = (string) " MD_NATIVE_F32 ", rate = (int) 44100, "                       \
-    "channels = (int) 2, layout = (string) interleaved"
+    "audio/x-raw, format = (string) " MD_NATIVE_F32 ", rate = (int) " G_STRINGIFY(MD_RATE)        \
+    ", channels = (int) 2, layout = (string) interleaved"
+// clang-format on
 
 struct MidiSynth {
     GstElement element;
