@@ -176,10 +176,10 @@ TEST_F(DebPackage, DependsOnWhatPlaysEveryFormatAndNothingOnlyTheBuildNeeds) {
     }
     // Linked (from dpkg-shlibdeps) and loaded at run time (named by the package).
     for (const char* needed :
-         {"libmad0", "libpulse0", "libqt6widgets6", "libqt6dbus6", "libgstreamer1.0-0", "libfluidsynth3",
-          "gstreamer1.0-plugins-base", "gstreamer1.0-plugins-good", "gstreamer1.0-plugins-bad",
-          "gstreamer1.0-plugins-ugly", "gstreamer1.0-libav", "gstreamer1.0-pulseaudio",
-          "fluid-soundfont-gm", "fonts-arphic-uming"})
+         {"libmad0", "libpulse0", "libqt6widgets6", "libqt6dbus6", "libgstreamer1.0-0",
+          "libfluidsynth3", "gstreamer1.0-plugins-base", "gstreamer1.0-plugins-good",
+          "gstreamer1.0-plugins-bad", "gstreamer1.0-plugins-ugly", "gstreamer1.0-libav",
+          "gstreamer1.0-pulseaudio", "fluid-soundfont-gm", "fonts-arphic-uming"})
         EXPECT_EQ(names.count(needed), 1u) << needed << " missing from: " << depends;
     for (const std::string& name : names) {
         const bool buildOnly = name.size() > 4 && (name.substr(name.size() - 4) == "-dev" ||
