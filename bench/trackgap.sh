@@ -6,7 +6,8 @@
 #   bench/trackgap.sh [BUILD_DIR] [MELODECK]     (MELODECK: another build's program to compare)
 # Prints per join the silence heard and the silence added by the player: the silence heard less
 # what the two files hold at their ends (0 for the tones; for MIDI, the quiet ms of the file
-# rendered on its own by the media framework). TRACKGAP_RUNS runs (default 2).
+# rendered on its own by the media framework). A negative figure: no silence, but both tracks
+# heard at once for about that long. TRACKGAP_RUNS runs (default 2).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
@@ -37,7 +38,7 @@ eval "$(RIG_OWNER_PID=$$ "$repo/tests/support/pulse-rig.sh" start "$tmp/rig")"
 export PULSE_SERVER PULSE_SINK HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/run"
 unset QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS
 rate=48000
-secs=2
+secs=${TRACKGAP_SECONDS:-4}
 
 # One tone of each kind, loud from the first sample to the last.
 tone() { # tone FREQ OUT.wav
@@ -50,8 +51,8 @@ midi() { # midi NOTE OUT.mid: an organ note held for the whole file (480 ticks a
   printf "\\$(printf %o $((0x80 | ticks >> 7)))\\$(printf %o $((ticks & 0x7F)))" >>"$2"
   printf "\\200\\$(printf %o "$1")\\100\\0\\377\\057\\0" >>"$2"
 }
-i=0
-mkfile() { # mkfile KIND: the next file of the list, of that kind; prints its path
+i=0 files=()
+mkfile() { # mkfile KIND: the next file of the list, of that kind
   i=$((i + 1))
   local f=$((300 + 40 * i)) out="$tmp/$(printf %02d $i)"
   case $1 in
@@ -59,12 +60,11 @@ mkfile() { # mkfile KIND: the next file of the list, of that kind; prints its pa
   wav) tone $f "$out.wav" ;;
   mid) midi $((56 + i)) "$out.mid" ;;
   esac
-  echo "$out.$1"
+  files+=("$out.$1")
 }
 # Every pair once: mp3 mp3 wav wav mp3 mid mid mp3 wav mid wav.
 kinds=(mp3 mp3 wav wav mp3 mid mid mp3 wav mid wav)
-files=()
-for k in "${kinds[@]}"; do files+=("$(mkfile "$k")"); done
+for k in "${kinds[@]}"; do mkfile "$k"; done
 
 # What a file holds at its ends: 0 for the tones, the MIDI file rendered on its own.
 ends() { # ends FILE: "HEAD TAIL" in ms
@@ -112,7 +112,7 @@ for j in $(seq 0 $(( ${#files[@]} - 2 ))); do
   for r in $(seq "$runs"); do
     v=${heard[$r,$j]:--}
     row+="$v "
-    added+="$(awk -v v="$v" -v o="$own" 'BEGIN{ if (v == "-") print "-"; else { d = v - o; printf "%.1f", d < 0 ? 0 : d } }') "
+    added+="$(awk -v v="$v" -v o="$own" 'BEGIN{ if (v == "-") print "-"; else if (v < 0) print v; else { d = v - o; printf "%.1f", d < 0 ? 0 : d } }') "
   done
   printf '%-12s %-28s %s\n' "$a -> $b" "$row" "$added"
 done

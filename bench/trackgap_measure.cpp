@@ -5,7 +5,8 @@
 //   trackgap_measure ends FILE.raw RATE
 //       the quiet ms at the start and at the end of one rendered track
 //   trackgap_measure joins FILE.raw RATE SECONDS...
-//       per join between the tracks (SECONDS: each track's length), the quiet ms heard
+//       per join between the tracks (SECONDS: each track's length), the quiet ms heard, or
+//       where there are none, minus the ms in which both tracks were heard at once
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -46,6 +47,28 @@ std::pair<long, long> QuietRun(const std::vector<int>& x, long from, long minRun
         i = j;
     }
     return {n, n};
+}
+
+int Peak(const std::vector<int>& x, long from, long to) {
+    int peak = 0;
+    for (long i = std::max(from, 0L); i < std::min(to, long(x.size())); ++i)
+        peak = std::max(peak, x[size_t(i)]);
+    return peak;
+}
+
+// Two tracks heard at once near `at`: their sum rises above either alone. The span in samples
+// from the first to the last sample louder than both tracks' own peaks (0: none).
+long Overlap(const std::vector<int>& x, long at, long span) {
+    const int alone =
+        std::max(Peak(x, at - 3 * span, at - 2 * span), Peak(x, at + 2 * span, at + 3 * span));
+    long first = -1, last = -1;
+    for (long i = std::max(at - span, 0L); i < std::min(at + span, long(x.size())); ++i)
+        if (x[size_t(i)] > alone * 11 / 10) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    return first < 0 ? 0 : last - first;
 }
 
 long FirstLoud(const std::vector<int>& x, long from) {
@@ -92,7 +115,12 @@ int main(int argc, char** argv) {
             std::printf("%.1f\n", double(run.second - run.first) / ms);
             at = run.second;
         } else {
-            std::printf("0.0\n"); // no quiet stretch: a join without a gap
+            // No quiet stretch: a join without a gap, or the two heard at once for a while.
+            const long overlap = Overlap(x, end, search / 2);
+            if (overlap > 0)
+                std::printf("-%.1f\n", double(overlap) / ms);
+            else
+                std::printf("0.0\n");
             at = end;
         }
     }
