@@ -26,11 +26,12 @@ bool CMediaEngine::StartOnThread(int volume, bool paused) {
         m_player->SetCurrentPosition(m_startSeconds);
     if (!paused)
         return m_player->Play();
-    // Held until resumed: the graph stays built (its decoders, the sound font) but goes back
-    // to READY, since a sound server's stream that waits prerolled and paused before it has
-    // ever played runs its clock on meanwhile, and the track would then be heard only after a
-    // silence as long as the wait. Resuming prerolls again, which is quick, and plays.
-    return m_player->Stop();
+    // Held from the track's start until resumed: the graph goes back to READY, since a sound
+    // server's stream that waits prerolled and paused before it has ever played runs its clock
+    // on meanwhile, and the track would then be heard only after a silence as long as the
+    // wait. Resuming prerolls again from the start, which is quick, and plays. (A start inside
+    // the track stays prerolled there.)
+    return m_startSeconds > 0.0 ? m_player->Pause() : m_player->Stop();
 }
 
 void CMediaEngine::ApplyPaused(bool paused) {
