@@ -197,7 +197,7 @@ class CPlayerDlg : public CDialog {
     // its kind and the generation its events carry go to `kind` and `generation`.
     std::unique_ptr<CPlaybackEngine> MakeEngine(const std::string& path, double startSeconds,
                                                 bool paused, Engine& kind, uint32_t& generation);
-    // The slot's engine has started (or failed to): counted, followed, its next chosen.
+    // The slot's engine has started (or failed to): counted, followed, its next queued.
     void OnStartEnded();
     // The next track's engine made ahead near the end of the playing one, started paused
     // (when the playing engine does not hand over to it), promoted into the slot at the end

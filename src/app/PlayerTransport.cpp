@@ -315,7 +315,6 @@ void CPlayerDlg::OnStartEnded() {
     // The track's length is known now (media control can seek in it).
     NotifyChange(Change::kState);
     QueueNextTrack();
-    PrepareNextEngine(); // a track shorter than the lead time
 }
 
 // ---- the next engine, made ahead -----------------------------------------------------------
