@@ -7,7 +7,9 @@
 // its own, as is an MP3 track's opening (the track is current at once, the sound follows). A track
 // ends when its engine says so, posted from the engine's thread (the MP3 engine's last block played
 // or its device failed, the framework's end of stream or error), and the next one starts then; the
-// one-second poll keeps the time text and the seek slider and catches an end it missed.
+// one-second poll keeps the time text and the seek slider and catches an end it missed. A next
+// track the playing engine cannot join to its stream has its engine made ahead, paused, in the
+// playing track's last seconds, and promoted into the slot at the end (see below).
 // Every event carries the generation of the engine that sent it: one from an engine already
 // replaced is ignored. A track that did not start is passed over at the next poll like one
 // that ended, and as many failed starts in a row as the list has rows stop playback, so a
