@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -323,13 +324,17 @@ TEST_F(SoundTest, AnMp3AWavAndAnMp3PlayInARowWithShortJoinsAndTheMarkFollows) {
 TEST_F(SoundTest, StopIsSilentAtOnceAndStaysSoNearATracksEnd) {
     testsupport::TempFolder dir;
     const std::string first = dir / "1.mp3", second = dir / "2.wav";
-    testsupport::WriteFile(first, testsupport::ReadFile(Fixture(kHigh)));
+    const std::string tone = testsupport::ReadFile(Fixture(kHigh));
+    testsupport::WriteFile(first, tone + tone); // 6 s
     testsupport::WriteFile(second, testsupport::ReadFile(Fixture("media/tone-440-3s.wav")));
+    SessionBus bus;
+    ASSERT_TRUE(bus.Ok()) << "dbus-run-session did not start";
     Player p(X(), "PlayList:1\r\nPlayMode:1\r\n");
-    ASSERT_TRUE(p.Start({first, second}));
-    ASSERT_FALSE(p.WaitForMainWindow().empty()) << p.Stderr();
-    Sleep(1500); // the 3 s track is within its last seconds from its start
+    StartOn(p, bus, {first, second});
     ASSERT_EQ(Heard(300), 1000);
+    // In the track's last seconds, where a poll has made the next track's engine.
+    ASSERT_TRUE(WaitUntil([&] { return std::atof(Ctl(bus, "position").c_str()) >= 4.1; }, 10000))
+        << Ctl(bus, "position");
     p.Key("ctrl+s");
     Sleep(100);
     {
