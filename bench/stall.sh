@@ -18,26 +18,8 @@ player=${2:-$build/src/app/melodeck}
 probe=$build/bench/stall_probe
 [ -x "$probe" ] || probe=$(find "$build" -name stall_probe -type f -perm -u+x | head -1)
 
-tmp=$(mktemp -d)
-xvfb= pid=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-  "$repo/tests/support/pulse-rig.sh" stop "$tmp/rig" 2>/dev/null || true
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-n=$(( ($$ % 300) + 700 ))
-while [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-xvfb=$!
-export DISPLAY=":$n"
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
-mkdir -p "$tmp/rig" "$tmp/home" "$tmp/run" "$tmp/cwd" "$tmp/many"
-chmod 700 "$tmp/run"
-eval "$(RIG_OWNER_PID=$$ "$repo/tests/support/pulse-rig.sh" start "$tmp/rig")"
-export PULSE_SERVER PULSE_SINK HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/run"
-unset QT_QPA_PLATFORM
+. "$repo/bench/desktop.sh"
+mkdir -p "$tmp/many"
 
 # Two 20 s MP3s, a 20 s WAV, a MIDI file, and a folder of 2,000 short MP3s.
 sox -n -r 44100 -c 2 -b 16 "$tmp/a.wav" synth 20 sine 440 gain -12

@@ -193,6 +193,18 @@ class CPlayerDlg : public CDialog {
     // A new engine for the current file, playing from `startSeconds` (paused there when
     // the player is paused).
     void StartPlayback(double startSeconds = 0.0);
+    // An engine for `path` at the player's volume, held paused from its start when `paused`;
+    // its kind and the generation its events carry go to `kind` and `generation`.
+    std::unique_ptr<CPlaybackEngine> MakeEngine(const std::string& path, double startSeconds,
+                                                bool paused, Engine& kind, uint32_t& generation);
+    // The slot's engine has started (or failed to): counted, followed, its next queued.
+    void OnStartEnded();
+    // The next track's engine made ahead near the end of the playing one, started paused
+    // (when the playing engine does not hand over to it), promoted into the slot at the end
+    // and resumed, or dropped (to the reaper) when anything it was chosen from changes.
+    void PrepareNextEngine();
+    bool PromoteNextEngine(int row); // false: none ready for `row`, start it as before
+    void DropNextEngine();
     void SeekBy(double seconds);
     // Seeks to where the seek slider now stands.
     void SeekToSlider();
@@ -211,6 +223,7 @@ class CPlayerDlg : public CDialog {
     // kept for the end) and, for an MP3 engine, queued into the playing stream. Forgotten
     // when anything it was chosen from changes.
     void QueueNextTrack();
+    void ChooseNextTrack(); // m_next: the order's next row
     void ForgetNextTrack();
     // The track's end: the row chosen for the hand-over, else the order's next.
     void PlayNextByOrder();
@@ -288,8 +301,10 @@ class CPlayerDlg : public CDialog {
     int m_nSoughtPos = -1;  // the seek slider's position last sought to
     std::unique_ptr<CPlaybackEngine> m_pEngine;
     Engine m_engineKind = kNoEngine;
-    // Counts the engines made: an event of an engine replaced meanwhile is stale.
+    // Counts the engines made; the slot's engine's events carry m_nEngineGeneration, and any
+    // other (replaced, or made ahead and not yet promoted) is not listened to.
     uint32_t m_nGeneration = 0;
+    uint32_t m_nEngineGeneration = 0;
     bool m_bStartPending = false; // the engine's start is still under way
     double m_dSeekLength = 0.0;   // the track's length across a seek's new start
     // The row the order plays next, chosen (and for MP3 queued) while the track plays; id 0:
@@ -298,8 +313,15 @@ class CPlayerDlg : public CDialog {
         uint64_t id = 0;
         int row = -1;
         std::string path;
+        bool handedOver = false; // queued into the playing engine's stream
     };
     NextTrack m_next;
+    // The engine made ahead for the next track (entry m_nPreparedId), paused; null: none.
+    static constexpr double kPrepareLeadSeconds = 3.0; // covers the slowest start
+    std::unique_ptr<CPlaybackEngine> m_pNextEngine;
+    Engine m_nextEngineKind = kNoEngine;
+    uint32_t m_nNextGeneration = 0;
+    uint64_t m_nPreparedId = 0;
     int m_nHeardTrack = 0; // the engine's PlayingTrack() the window shows
     // How engines' threads reach this window; detached before the window goes.
     struct EngineMailbox {

@@ -7,7 +7,9 @@
 // its own, as is an MP3 track's opening (the track is current at once, the sound follows). A track
 // ends when its engine says so, posted from the engine's thread (the MP3 engine's last block played
 // or its device failed, the framework's end of stream or error), and the next one starts then; the
-// one-second poll keeps the time text and the seek slider and catches an end it missed.
+// one-second poll keeps the time text and the seek slider and catches an end it missed. A next
+// track the playing engine cannot join to its stream has its engine made ahead, paused, in the
+// playing track's last seconds, and promoted into the slot at the end (see below).
 // Every event carries the generation of the engine that sent it: one from an engine already
 // replaced is ignored. A track that did not start is passed over at the next poll like one
 // that ended, and as many failed starts in a row as the list has rows stop playback, so a
@@ -186,15 +188,24 @@ void CPlayerDlg::QueueNextTrack() {
     if (!box || n == 0 || g_bPlaying != 1 || !m_pEngine || m_engineKind != kMp3Engine ||
         m_bStartPending || m_pEngine->Failed() || m_next.id != 0)
         return;
+    ChooseNextTrack();
+    // Another kind of file, or one the stream cannot take, starts at the end as before.
+    if (transport::IsMp3Path(m_next.path))
+        m_next.handedOver = m_pEngine->QueueNext(m_next.path);
+}
+
+void CPlayerDlg::ChooseNextTrack() {
+    CPlayListBox* box = GetListBox();
+    const int n = Rows();
+    if (!box || n == 0)
+        return;
     const int row = transport::StepIndex(g_nPlayMode, g_nCurrentIndex, n, true, m_draw,
                                          box->Model().IsCurrentRemoved());
     m_next = {box->Model().GetTrackId(row), row, g_arrPlayList[size_t(row)]};
-    // Another kind of file, or one the stream cannot take, starts at the end as before.
-    if (transport::IsMp3Path(m_next.path))
-        m_pEngine->QueueNext(m_next.path);
 }
 
 void CPlayerDlg::ForgetNextTrack() {
+    DropNextEngine();
     if (m_pEngine)
         m_pEngine->CancelNext();
     m_next = {};
@@ -203,6 +214,8 @@ void CPlayerDlg::ForgetNextTrack() {
 void CPlayerDlg::PlayNextByOrder() {
     CPlayListBox* box = GetListBox();
     const int row = box && m_next.id != 0 ? RowOfId(*box, m_next.id, m_next.row) : -1;
+    if (row >= 0 && PromoteNextEngine(row))
+        return;
     if (row >= 0)
         PlayRow(row, true);
     else
@@ -260,48 +273,121 @@ CPlaybackEngine::EventFn CPlayerDlg::EngineEvents() {
         [mailbox, generation](CPlaybackEngine::Event event) { mailbox->Post(generation, event); };
 }
 
-void CPlayerDlg::StartPlayback(double startSeconds) {
-    DestroyEngines();
-    if (transport::IsMp3Path(g_strCurrentFile)) {
+std::unique_ptr<CPlaybackEngine> CPlayerDlg::MakeEngine(const std::string& path,
+                                                        double startSeconds, bool paused,
+                                                        Engine& kind, uint32_t& generation) {
+    // Held from the start's first moment: nothing of it is heard before SetPaused(false).
+    const COffThreadEngine::PausedStart hold(paused);
+    std::unique_ptr<CPlaybackEngine> engine;
+    if (transport::IsMp3Path(path)) {
         // A start inside the file lands on its sample through the file's frame index, which
         // is asked for the first time it is needed; until it is ready the decoder estimates.
         std::shared_ptr<const CFrameIndex> index;
         if (startSeconds > 0.0) {
-            index = m_frameIndexes.Find(g_strCurrentFile);
+            index = m_frameIndexes.Find(path);
             if (!index)
-                m_frameIndexes.Request(g_strCurrentFile);
+                m_frameIndexes.Request(path);
         }
-        m_pEngine = std::make_unique<CMp3Engine>(g_strCurrentFile, m_nVolume, EngineEvents(),
-                                                 startSeconds, std::move(index));
-        m_engineKind = kMp3Engine;
+        engine = std::make_unique<CMp3Engine>(path, m_nVolume, EngineEvents(), startSeconds,
+                                              std::move(index));
+        kind = kMp3Engine;
     } else {
-        m_pEngine = std::make_unique<CMediaEngine>(g_strCurrentFile, m_nVolume, EngineEvents(),
-                                                   startSeconds);
-        m_engineKind = kMediaEngine;
+        engine = std::make_unique<CMediaEngine>(path, m_nVolume, EngineEvents(), startSeconds);
+        kind = kMediaEngine;
     }
-    if (m_bPaused)
-        m_pEngine->SetPaused(true);
+    generation = m_nGeneration;
+    return engine;
+}
+
+void CPlayerDlg::StartPlayback(double startSeconds) {
+    DestroyEngines();
+    m_pEngine =
+        MakeEngine(g_strCurrentFile, startSeconds, m_bPaused, m_engineKind, m_nEngineGeneration);
     ApplyVolume();
     // The start runs on the engine's thread; it counts once its result is posted.
     m_bStartPending = true;
 }
 
+void CPlayerDlg::OnStartEnded() {
+    m_bStartPending = false;
+    m_failedStarts.Started(!m_pEngine->Failed());
+    // The bars follow the decoder once there is one (and rest while paused).
+    if (!m_bPaused)
+        m_spectrum.SetDecoder(m_pEngine->SpectrumSource());
+    // The track's length is known now (media control can seek in it).
+    NotifyChange(Change::kState);
+    QueueNextTrack();
+}
+
+// ---- the next engine, made ahead -----------------------------------------------------------
+//
+// A track the playing engine does not hand over to (another kind of file) would start only at
+// the end, and its whole start (a graph built, a stream connected, a sound font loaded) would be
+// heard as silence. So once the playing track has less than kPrepareLeadSeconds left, the
+// order's next track gets its engine at once, started paused (prerolled, its stream corked and
+// filled), and at the end it is promoted and resumed. Only the slot's engine is ever heard.
+
+void CPlayerDlg::PrepareNextEngine() {
+    if (g_bPlaying != 1 || m_bPaused || m_pNextEngine || !m_pEngine || m_bStartPending ||
+        m_pEngine->Failed() || m_pEngine->Ended())
+        return;
+    const double length = m_pEngine->Duration();
+    if (length <= 0.0 || length - m_pEngine->Position() > kPrepareLeadSeconds)
+        return;
+    if (m_next.id == 0)
+        ChooseNextTrack();
+    if (m_next.id == 0 || m_next.handedOver)
+        return;
+    m_pNextEngine =
+        MakeEngine(m_next.path, 0.0, /*paused*/ true, m_nextEngineKind, m_nNextGeneration);
+    m_nPreparedId = m_next.id;
+}
+
+bool CPlayerDlg::PromoteNextEngine(int row) {
+    if (!m_pNextEngine)
+        return false;
+    // A failed start is made again the usual way, and counted then.
+    if (m_nPreparedId != m_next.id || m_pNextEngine->Failed()) {
+        DropNextEngine();
+        return false;
+    }
+    std::unique_ptr<CPlaybackEngine> next = std::move(m_pNextEngine);
+    next->SetPaused(false);
+    DestroyEngines(); // the track that ended
+    m_pEngine = std::move(next);
+    m_engineKind = m_nextEngineKind;
+    m_nEngineGeneration = m_nNextGeneration;
+    // What PlayRow does for the row, but the start is the one made ahead.
+    MarkCurrent(row, true);
+    TakeResumePosition(row);
+    m_bPaused = false;
+    g_bPlaying = 1;
+    ResetDisplay();
+    ApplyVolume();
+    m_bStartPending = true;
+    if (m_pEngine->Starting())
+        NotifyChange(Change::kState); // the rest when its start ends
+    else
+        OnStartEnded(); // its own event, still on the way, then finds nothing pending
+    return true;
+}
+
+void CPlayerDlg::DropNextEngine() {
+    if (!m_pNextEngine)
+        return;
+    m_pNextEngine->Stop();
+    m_reaper.Dispose(std::move(m_pNextEngine));
+}
+
 LRESULT CPlayerDlg::OnEngineEvent(WPARAM generation, LPARAM event) {
-    if (!m_pEngine || generation != m_nGeneration)
-        return 0; // from an engine replaced meanwhile
+    // From an engine replaced meanwhile, or from the one made ahead (asked when promoted).
+    if (!m_pEngine || generation != m_nEngineGeneration)
+        return 0;
     switch (static_cast<CPlaybackEngine::Event>(event)) {
     case CPlaybackEngine::Event::kStarted:
     case CPlaybackEngine::Event::kStartFailed:
-        if (m_bStartPending) {
-            m_bStartPending = false;
-            m_failedStarts.Started(!m_pEngine->Failed());
-            // The bars follow the decoder once there is one (and rest while paused).
-            if (!m_bPaused)
-                m_spectrum.SetDecoder(m_pEngine->SpectrumSource());
-            // The track's length is known now (media control can seek in it).
-            NotifyChange(Change::kState);
-            QueueNextTrack();
-        }
+        if (m_bStartPending)
+            OnStartEnded();
         break;
     case CPlaybackEngine::Event::kEnded:
         if (g_bPlaying == 1 && m_pEngine->Ended())
@@ -324,9 +410,12 @@ void CPlayerDlg::ApplyVolume() {
         m_sldVolume.SetPos(m_nVolume);
     if (m_pEngine)
         m_pEngine->SetVolume(m_nVolume);
+    if (m_pNextEngine)
+        m_pNextEngine->SetVolume(m_nVolume);
 }
 
 void CPlayerDlg::DestroyEngines() {
+    DropNextEngine();
     m_dSeekLength = 0.0;
     // Nothing queued outlives the engine; the next start chooses anew.
     m_next = {};
@@ -364,6 +453,8 @@ void CPlayerDlg::Poll() {
     }
     if (TrackEnded())
         PlayNextByOrder();
+    else
+        PrepareNextEngine();
 }
 
 bool CPlayerDlg::TrackEnded() {
@@ -466,6 +557,7 @@ bool CPlayerDlg::SeekTo(double seconds) {
     if (g_bPlaying != 1 || !m_pEngine)
         return false;
     seconds = std::max(seconds, 0.0);
+    DropNextEngine(); // made again at the next poll when the track is still near its end
     const double d = GetDuration();
     if (d > 0 && seconds >= d) {
         // Past the end: the track ends as its end would, and the order goes on.

@@ -24,7 +24,14 @@ bool CMediaEngine::StartOnThread(int volume, bool paused) {
     // The rendered graph stands prerolled: a start position is taken before anything plays.
     if (m_startSeconds > 0.0)
         m_player->SetCurrentPosition(m_startSeconds);
-    return paused ? m_player->Pause() : m_player->Play();
+    if (!paused)
+        return m_player->Play();
+    // Held from the track's start until resumed: the graph goes back to READY, since a sound
+    // server's stream that waits prerolled and paused before it has ever played runs its clock
+    // on meanwhile, and the track would then be heard only after a silence as long as the
+    // wait. Resuming prerolls again from the start (its decoders made anew, which is quick but
+    // for a sound font loaded anew) and plays. A start inside the track stays prerolled there.
+    return m_startSeconds > 0.0 ? m_player->Pause() : m_player->Stop();
 }
 
 void CMediaEngine::ApplyPaused(bool paused) {

@@ -34,12 +34,10 @@ bool CMp3Engine::StartOnThread(int volume, bool paused) {
         if (probe.m_bOpen.load(std::memory_order_relaxed) == 1)
             startSample = uint64_t(std::llround(m_startSeconds * probe.SampleRate()));
     }
-    m_player = std::make_unique<CMp3Player>(m_strPath.c_str(), startSample, m_index);
+    // Corked before the first block is queued: nothing of it is heard until resumed.
+    m_player = std::make_unique<CMp3Player>(m_strPath.c_str(), startSample, m_index, paused);
     if (m_player->LastError() != 0)
         return false;
-    // Corked before the first block has been filled: nothing of it is heard.
-    if (paused)
-        m_player->Pause(true);
     m_nRate = m_player->m_pWaveOut->m_nSampleRate;
     ApplyVolume(volume);
     m_player->SetEndCallback(EndNotifier());

@@ -40,7 +40,7 @@ void RaiseNiceOfThisThread() {
 } // namespace
 
 CMp3Player::CMp3Player(const char* path, uint64_t startSample,
-                       std::shared_ptr<const CFrameIndex> index) {
+                       std::shared_ptr<const CFrameIndex> index, bool paused) {
     m_pDecoder = std::make_unique<CMp3Decoder>();
     m_pDecoder->Open(path);
     m_pPlaying.store(m_pDecoder.get(), std::memory_order_relaxed);
@@ -57,6 +57,8 @@ CMp3Player::CMp3Player(const char* path, uint64_t startSample,
     // Without a device nothing would ever be played or signalled: no thread.
     if (m_pWaveOut->m_bOpen.load(std::memory_order_relaxed) != 1)
         return;
+    if (paused)
+        Pause(true);
     // m_bRealtime is read by the thread: it is set before each attempt to create it.
     m_bRealtime = true;
     m_bThread = CreateRealtimeThread(&m_hThread, FeederThreadProc, this);

@@ -37,8 +37,10 @@ class CMp3Player {
     // opened, m_nError is 0x8000 and neither a device nor a thread exists; when the device
     // cannot be opened, m_pWaveOut->m_nError is 0x8001 and no thread runs (the track is
     // silent).
+    // `paused`: the device's stream is corked before the first block is queued, so nothing is
+    // heard until Pause(false), and then at once from the blocks queued meanwhile.
     explicit CMp3Player(const char* path, uint64_t startSample = 0,
-                        std::shared_ptr<const CFrameIndex> index = {});
+                        std::shared_ptr<const CFrameIndex> index = {}, bool paused = false);
     ~CMp3Player(); // stops first if Stop was not called
     CMp3Player(const CMp3Player&) = delete;
     CMp3Player& operator=(const CMp3Player&) = delete;

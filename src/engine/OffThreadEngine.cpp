@@ -2,9 +2,23 @@
 
 #include <algorithm>
 
+namespace {
+
+thread_local bool t_bStartPaused = false; // a PausedStart lives on this thread
+
+} // namespace
+
+COffThreadEngine::PausedStart::PausedStart(bool paused) : m_bBefore(t_bStartPaused) {
+    t_bStartPaused = paused;
+}
+
+COffThreadEngine::PausedStart::~PausedStart() {
+    t_bStartPaused = m_bBefore;
+}
+
 COffThreadEngine::COffThreadEngine(int volume, EventFn onEvent)
     : m_pEnded(std::make_shared<std::atomic<int32_t>>(0)), m_onEvent(std::move(onEvent)),
-      m_nVolume(std::clamp(volume, 0, kVolumeMax)) {}
+      m_nVolume(std::clamp(volume, 0, kVolumeMax)), m_bPaused(t_bStartPaused) {}
 
 COffThreadEngine::~COffThreadEngine() {
     Finish();

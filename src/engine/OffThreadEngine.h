@@ -26,6 +26,20 @@ class COffThreadEngine : public CPlaybackEngine {
     void SetVolume(int volume) override;
     void SetPaused(bool paused) override;
 
+    // While one lives, engines made on this thread start paused when it says so: what
+    // SetPaused(true) right after the construction would do, without the moment in which the
+    // start thread could begin unpaused.
+    class PausedStart {
+      public:
+        explicit PausedStart(bool paused);
+        ~PausedStart();
+        PausedStart(const PausedStart&) = delete;
+        PausedStart& operator=(const PausedStart&) = delete;
+
+      private:
+        bool m_bBefore;
+    };
+
   protected:
     COffThreadEngine(int volume, EventFn onEvent);
     ~COffThreadEngine() override;
@@ -61,7 +75,7 @@ class COffThreadEngine : public CPlaybackEngine {
     EventFn m_onEvent;
     std::mutex m_Lock; // guards the three below between the owner and the start thread
     int m_nVolume;
-    bool m_bPaused = false;
+    bool m_bPaused;
     bool m_bStopped = false;
     std::thread m_starter;
 };

@@ -4,9 +4,11 @@
 // goes on); the random order's picks; the volume slider's keys heard, and one volume for
 // an MP3 and a WAV; a list file loaded as a list, a track that cannot start passed over and
 // a short track followed by the next one; the next track starts when the last one ends,
-// whatever engine played it, with no more than a short silence between them; Stop is silent
-// at once.
+// whatever engine played it, with no more than a short silence between them; tracks of other
+// kinds in a row (their engines made ahead near each end) joined with a short silence, each
+// heard alone and marked as it is heard; Stop is silent at once, near a track's end too.
 #include "E2eSuite.h"
+#include "MprisBus.h"
 
 #include "Pcm.h"
 #include "SoundRig.h"
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -48,6 +51,23 @@ class SoundTest : public E2eSuite</*tray*/ false, /*sound*/ true> {
             if (std::fabs(f - tone) <= 0.03 * tone)
                 return tone;
         return static_cast<int>(std::lround(f / 10) * 10);
+    }
+    // The tracks heard in turn, by which of `tones` 100 ms windows hold (a window that holds a
+    // change of track reads as neither); *heardBy: the end of the first window of the n-th.
+    static std::vector<int> TonesInTurn(const std::vector<double>& left, std::vector<int> tones,
+                                        size_t n, size_t* heardBy) {
+        std::vector<int> seen;
+        for (size_t at = 0; at + kRate / 10 <= left.size(); at += kRate / 10) {
+            const int tone = ToneOf(
+                std::vector<double>(left.begin() + long(at), left.begin() + long(at + kRate / 10)));
+            if (std::count(tones.begin(), tones.end(), tone) &&
+                (seen.empty() || seen.back() != tone)) {
+                seen.push_back(tone);
+                if (seen.size() == n)
+                    *heardBy = at + kRate / 10;
+            }
+        }
+        return seen;
     }
     // The left channel's loudness over the next `ms` milliseconds: the median RMS of its
     // 20 ms pieces that hold sound, so that a gap between tracks or a track's end in the
@@ -258,18 +278,9 @@ TEST_F(SoundTest, TheNextTrackFollowsTheEndOfTheLastWithoutAGap) {
         ASSERT_FALSE(p.WaitForMainWindow().empty()) << p.Stderr();
         Sleep(c.recordMs);
         const std::vector<double> left = testsupport::Channel(rec.Stop(), 0);
-        std::vector<int> seen;
-        size_t secondHeard = 0; // the end of the first window that holds the second track
-        for (size_t at = 0; at + kRate / 10 <= left.size(); at += kRate / 10) {
-            const int tone = ToneOf(
-                std::vector<double>(left.begin() + long(at), left.begin() + long(at + kRate / 10)));
-            if ((tone == c.firstTone || tone == c.secondTone) &&
-                (seen.empty() || seen.back() != tone)) {
-                seen.push_back(tone);
-                if (seen.size() == 2)
-                    secondHeard = at + kRate / 10;
-            }
-        }
+        size_t secondHeard = 0;
+        const std::vector<int> seen =
+            TonesInTurn(left, {c.firstTone, c.secondTone}, 2, &secondHeard);
         // The list may have come round to its first track again by the end.
         ASSERT_GE(seen.size(), 2u);
         EXPECT_EQ(seen[0], c.firstTone);
@@ -278,19 +289,62 @@ TEST_F(SoundTest, TheNextTrackFollowsTheEndOfTheLastWithoutAGap) {
     }
 }
 
+// An MP3, a WAV and an MP3 in a row (the framework's engine made ahead while the first plays,
+// the MP3 engine while the second does, each promoted at the end): heard one after the other,
+// never two at once, with only a short silence at each join; media control names the last
+// one once it is heard.
+TEST_F(SoundTest, AnMp3AWavAndAnMp3PlayInARowWithShortJoinsAndTheMarkFollows) {
+    testsupport::TempFolder dir;
+    const std::string files[] = {dir / "1.mp3", dir / "2.wav", dir / "3.mp3"};
+    testsupport::WriteFile(files[0], testsupport::ReadFile(Fixture(kHigh)));
+    testsupport::WriteFile(files[1], testsupport::ReadFile(Fixture("media/tone-440-3s.wav")));
+    testsupport::WriteFile(files[2], testsupport::ReadFile(Fixture(kLow)));
+    SessionBus bus;
+    ASSERT_TRUE(bus.Ok()) << "dbus-run-session did not start";
+    Player p(X(), "PlayList:1\r\nPlayMode:1\r\n");
+    SoundRig::Recording rec(*s_rig, kRate);
+    StartOn(p, bus, {files[0], files[1], files[2]});
+    ASSERT_TRUE(
+        WaitUntil([&] { return Ctl(bus, "metadata xesam:url") == "file://" + files[2]; }, 15000))
+        << Ctl(bus, "metadata");
+    Sleep(1500);
+    const std::vector<double> left = testsupport::Channel(rec.Stop(), 0);
+    EXPECT_EQ(Ctl(bus, "metadata xesam:url"), "file://" + files[2]);
+    size_t thirdHeard = 0;
+    const std::vector<int> seen = TonesInTurn(left, {1000, 440, 300}, 3, &thirdHeard);
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(std::vector<int>(seen.begin(), seen.begin() + 3), (std::vector<int>{1000, 440, 300}));
+    EXPECT_LT(LongestSilenceWithin(left, thirdHeard), kRate * 150 / 1000);
+}
+
 // Stop silences the track at once: the blocks already queued are dropped, so a recording
-// taken from a short margin after the key holds nothing but silence.
-TEST_F(SoundTest, StopIsSilentAtOnce) {
-    Player p(X());
-    ASSERT_TRUE(p.Start({Fixture(kMiddle)}));
-    ASSERT_FALSE(p.WaitForMainWindow().empty()) << p.Stderr();
-    Sleep(800);
-    ASSERT_EQ(Heard(300), 440);
+// taken from a short margin after the key holds nothing but silence. Near the track's end,
+// where the next track's engine waits made ahead, nothing is heard either when the track
+// would have ended, and Play starts the track that was playing.
+TEST_F(SoundTest, StopIsSilentAtOnceAndStaysSoNearATracksEnd) {
+    testsupport::TempFolder dir;
+    const std::string first = dir / "1.mp3", second = dir / "2.wav";
+    const std::string tone = testsupport::ReadFile(Fixture(kHigh));
+    testsupport::WriteFile(first, tone + tone); // 6 s
+    testsupport::WriteFile(second, testsupport::ReadFile(Fixture("media/tone-440-3s.wav")));
+    SessionBus bus;
+    ASSERT_TRUE(bus.Ok()) << "dbus-run-session did not start";
+    Player p(X(), "PlayList:1\r\nPlayMode:1\r\n");
+    StartOn(p, bus, {first, second});
+    ASSERT_EQ(Heard(300), 1000);
+    // In the track's last seconds, where a poll has made the next track's engine.
+    ASSERT_TRUE(WaitUntil([&] { return std::atof(Ctl(bus, "position").c_str()) >= 4.1; }, 10000))
+        << Ctl(bus, "position");
     p.Key("ctrl+s");
     Sleep(100);
-    SoundRig::Recording rec(*s_rig, kRate);
-    Sleep(400);
-    EXPECT_LT(testsupport::Rms(testsupport::Channel(rec.Stop(), 0)), 10);
+    {
+        SoundRig::Recording rec(*s_rig, kRate);
+        Sleep(3000);
+        EXPECT_LT(testsupport::Rms(testsupport::Channel(rec.Stop(), 0)), 10);
+    }
+    p.Key("Return");
+    Sleep(600);
+    EXPECT_EQ(Heard(300), 1000);
 }
 
 } // namespace
