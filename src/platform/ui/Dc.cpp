@@ -171,13 +171,8 @@ void CDC::AttachWindow(CWnd* wnd) {
 }
 
 void CDC::Touch(int x, int y, int w, int h) {
-    // Past this many pieces a region costs more to keep and to send than the box around it.
-    constexpr int kMaxPieces = 2048;
-    if (m_memory || !m_pWnd || w <= 0 || h <= 0)
-        return;
-    m_touched += QRect(x, y, w, h);
-    if (m_touched.rectCount() > kMaxPieces)
-        m_touched = m_touched.boundingRect();
+    if (!m_memory && m_pWnd && w > 0 && h > 0)
+        m_touched |= QRect(x, y, w, h);
 }
 
 void CDC::TouchAll(const QImage& target) {

@@ -45,7 +45,6 @@
 #include "platform/ui/WinTypes.h"
 
 #include <QRect>
-#include <QRegion>
 #include <string>
 
 class CWnd;
@@ -141,10 +140,9 @@ class CDC {
     // A DC on a window's pixels (used by CPaintDC and CClientDC).
     void AttachWindow(CWnd* wnd);
     CWnd* m_pWnd = nullptr;
-    // What this DC drew on a window's pixels (text and lines count as the whole window):
-    // the pieces themselves go to the screen, so a few short strips far apart do not upload
-    // the box around them; many pieces become that box.
-    QRegion m_touched;
+    // The box around what this DC drew on a window's pixels (text and lines count as the
+    // whole window): one rectangle goes to the screen, however many pieces were drawn.
+    QRect m_touched;
 
   private:
     QImage* SurfaceOf(CWnd* wnd) const;

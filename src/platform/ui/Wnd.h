@@ -40,7 +40,6 @@
 #include <QImage>
 #include <QPointer>
 #include <QRect>
-#include <QRegion>
 #include <functional>
 #include <map>
 #include <memory>
@@ -163,8 +162,8 @@ class CWnd {
     // Device pixels per logical pixel of the window's surface: its screen's ratio as a
     // whole number (SurfaceRatio). Everything else about the window stays logical.
     int GetDeviceRatio() const;
-    // Called by DCs outside the paint handler: shows the pieces they drew.
-    void SurfaceDrawn(const QRegion& region);
+    // Called by DCs outside the paint handler: shows the rectangle they drew.
+    void SurfaceDrawn(const QRect& rect);
     // Puts the parent's current pixels under the window back into its surface (for
     // windows that draw over what is behind them).
     void RefreshFromParent();

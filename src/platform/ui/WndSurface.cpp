@@ -113,16 +113,16 @@ void CWnd::RefreshFromParent() {
         CopyUnder(*s);
 }
 
-void CWnd::SurfaceDrawn(const QRegion& region) {
+void CWnd::SurfaceDrawn(const QRect& rect) {
     if (!m_hWnd)
         return;
     // What a window DC draws shows at once, as on the screen it stands for. Outside the
     // window's own event handling that is a synchronous repaint, which also spares the event
     // loop a posted update and its wake-up (the spectrum draws this way 66 times a second).
     if (WndWidget::EventDepth() == 0 && m_hWnd->isVisible())
-        m_hWnd->repaint(region);
+        m_hWnd->repaint(rect);
     else
-        m_hWnd->update(region);
+        m_hWnd->update(rect);
 }
 
 void CWnd::DispatchPaint() {
