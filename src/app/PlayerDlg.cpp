@@ -94,7 +94,6 @@ int CPlayerDlg::OnCreate() {
         return -1;
     SetWindowAlpha(this, 0);
     m_nFadeStep = 0;
-    SetTimer(kPollTimer, kPollMs);
     SetTimer(kFadeInTimer, kFadeMs);
     DragAcceptFiles(TRUE);
     return 0;
