@@ -8,11 +8,11 @@
 #include "app/mpris/MprisService.h"
 #include "platform/file/Path.h"
 #include "platform/media/MediaGraph.h"
+#include "platform/ui/FirstShow.h"
 #include "platform/ui/Wnd.h"
 #include "playlist/Globals.h"
 
 #include <QApplication>
-#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -106,10 +106,11 @@ int CPlayerApp::InitInstance(const std::vector<std::string>& files, bool session
         CPlayerDlg dlg;
         dlg.SetCommandLineFiles(files);
         dlg.UseSession(session);
-        // On the session bus once the windows are up; without a bus the player runs as
-        // before.
+        // On the session bus once the main window is on screen: connecting can take tens of
+        // milliseconds (without a bus, libdbus first tries to launch one). Without a bus the
+        // player runs as before.
         CMprisService mpris(dlg);
-        QTimer::singleShot(0, &mpris, [&mpris] { mpris.Start(); });
+        RunAfterFirstShow(&mpris, [&mpris] { mpris.Start(); });
         dlg.DoModal();
     } // the engine is stopped and gone before the media framework ends
     ExitInstance();

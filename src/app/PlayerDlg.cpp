@@ -3,11 +3,13 @@
 
 #include "app/Config.h"
 #include "app/WindowPlacement.h"
+#include "platform/ui/FirstShow.h"
 #include "playlist/Globals.h"
 #include "playlist/PlayListDlg.h"
 #include "res/ResourceIds.h"
 #include "skin/SkinBackground.h"
 
+#include <QWidget>
 #include <iterator>
 
 namespace {
@@ -92,7 +94,6 @@ int CPlayerDlg::OnCreate() {
         return -1;
     SetWindowAlpha(this, 0);
     m_nFadeStep = 0;
-    SetTimer(kPollTimer, kPollMs);
     SetTimer(kFadeInTimer, kFadeMs);
     DragAcceptFiles(TRUE);
     return 0;
@@ -120,7 +121,8 @@ BOOL CPlayerDlg::OnInitDialog() {
     AttachAccelerators(this, m_hAccel);
     SetIcon(m_hIcon, TRUE);
     SetIcon(m_hIcon, FALSE);
-    AddTrayIcon();
+    // The icon asks the session bus for a tray, which may take a while: after the window.
+    RunAfterFirstShow(GetSafeHwnd(), [this] { AddTrayIcon(); });
     LayoutSkinControls();
     PlaceWindow();
     m_rcTime = CRect(8, 113, 98, 147);

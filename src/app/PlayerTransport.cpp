@@ -136,6 +136,9 @@ void CPlayerDlg::PlayRow(int row, bool byOrder) {
     m_bPaused = false;
     StartPlayback(resume);
     g_bPlaying = 1;
+    // The poll runs only while something plays; it stops itself once nothing does.
+    if (!m_bExiting)
+        SetTimer(kPollTimer, kPollMs);
     NotifyChange(Change::kState);
 }
 
@@ -433,8 +436,10 @@ void CPlayerDlg::DestroyEngines() {
 // ---- the poll ------------------------------------------------------------------------------
 
 void CPlayerDlg::Poll() {
-    if (g_bPlaying != 1)
+    if (g_bPlaying != 1) {
+        KillTimer(kPollTimer); // stopped: nothing to follow until the next start
         return;
+    }
     UpdateTimeText();
     if (m_bPaused)
         return; // held where it is: nothing advances or ends

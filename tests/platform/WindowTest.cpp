@@ -5,6 +5,7 @@
 #include "platform/ui/Cursor.h"
 #include "platform/ui/Dc.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/FirstShow.h"
 #include "res/ResourceIds.h"
 
 #include <QDropEvent>
@@ -14,6 +15,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
+#include <QWidget>
 #include <QWindow>
 #include <gtest/gtest.h>
 #include <string>
@@ -716,6 +718,32 @@ TEST_F(WindowTest, TheQuitMessageEndsTheModalLoopUntilCleared) {
     ModalDialog third;
     QTimer::singleShot(30, [&third] { third.EndDialog(IDOK); });
     EXPECT_EQ(third.DoModal(), IDOK);
+}
+
+TEST_F(WindowTest, WorkAfterTheFirstShowWaitsForAWindowOnScreenAndGoesWithItsContext) {
+    std::vector<std::string> ran;
+    QObject kept;
+    auto* dropped = new QObject;
+    RunAfterFirstShow(&kept, [&ran] { ran.push_back("first"); });
+    RunAfterFirstShow(dropped, [&ran] { ran.push_back("dropped"); });
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ran.empty()) << "no window has been shown yet";
+
+    delete dropped;
+    QWidget window;
+    window.resize(60, 40);
+    window.show();
+    QElapsedTimer t;
+    t.start();
+    while (ran.empty() && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(ran, std::vector<std::string>{"first"});
+
+    // Once a window has shown, later work runs on the next turn of the loop.
+    RunAfterFirstShow(&kept, [&ran] { ran.push_back("later"); });
+    EXPECT_EQ(ran.size(), 1u);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, (std::vector<std::string>{"first", "later"}));
 }
 
 } // namespace

@@ -1,16 +1,25 @@
-// Top-level windows on a real X server (Xvfb, no window manager): exact positions, and
-// dragging a borderless window by its background with the pointer driven by xdotool.
+// Top-level windows on a real X server (Xvfb, no window manager): exact positions,
+// dragging a borderless window by its background with the pointer driven by xdotool, and
+// what a window DC draws outside the event handlers reaching the screen.
+#include "platform/ui/Dc.h"
 #include "platform/ui/Wnd.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
+#include <QImage>
 #include <QProcess>
+#include <QWidget>
+#include <QWindow>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/types.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -141,6 +150,106 @@ TEST_F(X11Test, WindowsSitWhereTheyArePutAndFollowABackgroundDrag) {
     EXPECT_TRUE(w.IsTopMost());
     w.GetWindowRect(&rc);
     EXPECT_EQ(rc, CRect(250, 230, 612, 416));
+}
+
+// The screen's pixels of a rectangle in screen coordinates, read back from the X server.
+QImage ScreenPixels(const QRect& r) {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return {};
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_get_image_reply_t* reply = xcb_get_image_reply(
+        c,
+        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, int16_t(r.x()), int16_t(r.y()),
+                      uint16_t(r.width()), uint16_t(r.height()), ~0u),
+        nullptr);
+    if (!reply)
+        return {};
+    QImage image(r.size(), QImage::Format_RGB32);
+    const auto* data = xcb_get_image_data(reply);
+    for (int y = 0; y < r.height(); ++y)
+        std::memcpy(image.scanLine(y), data + size_t(y) * size_t(r.width()) * 4,
+                    size_t(r.width()) * 4);
+    std::free(reply);
+    return image;
+}
+
+QRect OnScreen(const CWnd& w) {
+    CRect rc;
+    w.GetWindowRect(&rc);
+    return QRect(rc.left, rc.top, rc.Width(), rc.Height());
+}
+
+// The colour every pixel of `image` has, or -1 when they differ.
+qint64 OneColour(const QImage& image) {
+    if (image.isNull())
+        return -1;
+    const QRgb first = image.pixel(0, 0) & 0xFFFFFF;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) != first)
+                return -1;
+    return first;
+}
+
+// A window that draws between events (as the spectrum does on its timer) shows what it drew
+// at once; the screen keeps showing it after the window has been covered and uncovered;
+// what lies over it (a sibling stacked above, the edge of its parent) stays on top.
+TEST_F(X11Test, WhatADcDrawsBetweenEventsIsOnTheScreenAndOutlastsAnExpose) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    CWnd top, panel, view, cover;
+    ASSERT_TRUE(
+        top.Create(nullptr, "Drawn", WS_POPUP | WS_VISIBLE, CRect(100, 100, 400, 260), nullptr, 0));
+    // The view is larger than its panel, which clips it, as the main window's bars are.
+    ASSERT_TRUE(panel.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(10, 10, 210, 110), &top, 0));
+    ASSERT_TRUE(view.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 240, 120), &panel, 0));
+    ASSERT_TRUE(SpinUntil([&] {
+        return top.GetSafeHwnd()->windowHandle() && top.GetSafeHwnd()->windowHandle()->isExposed();
+    }));
+    Spin(200);
+
+    auto fill = [&](CWnd& w, COLORREF c) {
+        CClientDC dc(&w);
+        dc.FillSolidRect(0, 0, 240, 120, c);
+    };
+    const QRect shown = OnScreen(panel); // the part of the view that shows
+    fill(view, RGB(200, 30, 40));
+    EXPECT_TRUE(SpinUntil([&] { return OneColour(ScreenPixels(shown)) == 0xC81E28; }, 2000))
+        << "drawn between events, the pixels are on the screen";
+
+    // Covered by another top-level window and uncovered: the X server asks for the pixels
+    // again, and the window answers with what it drew last, not with what it showed before.
+    ASSERT_TRUE(
+        cover.Create(nullptr, "Cover", WS_POPUP | WS_VISIBLE, CRect(80, 80, 420, 280), nullptr, 0));
+    ASSERT_TRUE(SpinUntil([&] {
+        return cover.GetSafeHwnd()->windowHandle() &&
+               cover.GetSafeHwnd()->windowHandle()->isExposed();
+    }));
+    Spin(200);
+    cover.ShowWindow(SW_HIDE);
+    Spin(300);
+    EXPECT_EQ(OneColour(ScreenPixels(shown)), 0xC81E28) << "uncovered";
+    fill(view, RGB(20, 180, 60));
+    EXPECT_TRUE(SpinUntil([&] { return OneColour(ScreenPixels(shown)) == 0x14B43C; }, 2000));
+    cover.ShowWindow(SW_SHOW);
+    Spin(200);
+    cover.ShowWindow(SW_HIDE);
+    Spin(300);
+    EXPECT_EQ(OneColour(ScreenPixels(shown)), 0x14B43C) << "uncovered again";
+
+    // A sibling stacked above the panel keeps its own pixels where it overlaps the view.
+    CWnd over;
+    ASSERT_TRUE(over.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(150, 60, 250, 140), &top, 0));
+    Spin(200);
+    fill(over, RGB(10, 20, 230));
+    fill(view, RGB(240, 200, 10));
+    Spin(300);
+    const QRect both = shown.intersected(OnScreen(over));
+    ASSERT_FALSE(both.isEmpty());
+    EXPECT_EQ(OneColour(ScreenPixels(both)), 0x0A14E6) << "the sibling above stays on top";
+    const QRect viewOnly(shown.topLeft(), QSize(both.left() - shown.left(), shown.height()));
+    EXPECT_EQ(OneColour(ScreenPixels(viewOnly)), 0xF0C80A);
 }
 
 } // namespace

@@ -38,8 +38,13 @@ namespace {
 // A local server answers in milliseconds; one that has not answered within a second is taken
 // as not answering (it may have been stopped), and the track fails as without a server.
 constexpr pa_usec_t kConnectTimeout = 1 * PA_USEC_PER_SEC;
+// Without a clock yet, or for a buffer partly sent, the queue is looked at this often.
 constexpr pa_usec_t kMaxPoll = 30 * PA_USEC_PER_MSEC;
 constexpr pa_usec_t kMinPoll = 2 * PA_USEC_PER_MSEC;
+// With the clock running, the timer is armed for the moment the oldest buffer ends (the
+// clock is interpolated between the server's reports, so that moment is known well ahead);
+// should the clock have fallen behind meanwhile, the timer is armed again for the rest.
+constexpr pa_usec_t kMaxWait = 1 * PA_USEC_PER_SEC;
 
 // Runs once on the main loop's thread: it refills the server's short buffer, so it gets the
 // highest priority the process may take (real-time if permitted, else the lowest nice
@@ -345,8 +350,11 @@ bool PulseWaveDevice::Write(WaveBuffer* buffer) {
             m_queue[m_tail % kQueue] = Entry{buffer, 0};
             ++m_tail;
             // The copy to the server happens on the loop's thread: the caller (a feeder at
-            // real-time priority) neither copies nor allocates here.
-            pa_threaded_mainloop_get_api(m_loop)->defer_enable(m_queued, 1);
+            // real-time priority) neither copies nor allocates here. The loop is woken only
+            // when the server waits for bytes now; otherwise its next request sends them
+            // (in steady play the server holds two blocks and asks for the next itself).
+            if (pa_stream_writable_size(m_stream) >= m_frameBytes || m_needTrigger)
+                pa_threaded_mainloop_get_api(m_loop)->defer_enable(m_queued, 1);
         }
     }
     pa_threaded_mainloop_unlock(m_loop);
@@ -472,7 +480,7 @@ void PulseWaveDevice::CheckPlayed() {
         uint64_t end = At(m_head).end;
         if (haveClock && end > played)
             wait =
-                std::clamp<pa_usec_t>(pa_bytes_to_usec(end - played, &m_spec), kMinPoll, kMaxPoll);
+                std::clamp<pa_usec_t>(pa_bytes_to_usec(end - played, &m_spec), kMinPoll, kMaxWait);
     } else if (m_head < m_tail) {
         wait = kMaxPoll; // partly sent: the write callback moves it on, this is a safety net
     }

@@ -96,7 +96,8 @@
 //
 // Painting model: every window keeps its own pixels. Invalidate() asks for OnPaint, which
 // draws on them through a CPaintDC; a CClientDC draws on them at any time and the result
-// is shown at once. A child's pixels start as a copy of its parent's pixels under it, so a
+// is shown at once (on X11, between events, put straight onto the window: X11Blit.h). A
+// child's pixels start as a copy of its parent's pixels under it, so a
 // control can read "what is behind it" from its parent with a CClientDC of the parent.
 #pragma once
 

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Dc.h"
 #include "platform/ui/WndWidget.h"
+#include "platform/ui/X11Blit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -119,10 +120,15 @@ void CWnd::SurfaceDrawn(const QRect& rect) {
     // What a window DC draws shows at once, as on the screen it stands for. Outside the
     // window's own event handling that is a synchronous repaint, which also spares the event
     // loop a posted update and its wake-up (the spectrum draws this way 66 times a second).
-    if (WndWidget::EventDepth() == 0 && m_hWnd->isVisible())
+    // On X11 the pixels go straight onto the window, past Qt's painting and backing store,
+    // unless the whole window waits for a paint anyway.
+    if (WndWidget::EventDepth() == 0 && m_hWnd->isVisible()) {
+        if (!m_needPaint && m_own && BlitToX11(m_hWnd.data(), m_surface, rect))
+            return;
         m_hWnd->repaint(rect);
-    else
+    } else {
         m_hWnd->update(rect);
+    }
 }
 
 void CWnd::DispatchPaint() {
