@@ -3,11 +3,14 @@
 // queued once the one before is heard, is heard as the tone whole; each queued file is announced
 // once, when its first sample is heard, and position and duration are then its own. A file
 // cancelled, refused or failing is never heard, and the stream ends with the file before it.
+// The media engine posts the change and answers for the file heard, which it pauses, seeks
+// and silences.
 // The silence a join adds is measured for wave and MIDI files.
 #include "Audible.h"
 #include "Pcm.h"
 #include "SoundRig.h"
 #include "TempFolder.h"
+#include "engine/MediaEngine.h"
 #include "engine/MediaPlayer.h"
 
 #include <gtest/gtest.h>
@@ -58,11 +61,11 @@ struct Played {
     std::vector<double> left;
 };
 
-// Renders `first`, plays it and queues `next[0]` at once, each later one once the one before
-// has been heard; `cancel` cancels the first queued file right after queuing it. Records the
-// sink until the stream has ended (or 20 s) and half a second more.
+// Renders `first`, plays it and queues `next[0]` `afterMs` later, each later one once the one
+// before has been heard; `cancel` cancels the first queued file right after queuing it. Records
+// the sink until the stream has ended (or 20 s) and half a second more.
 Played PlayQueued(const std::string& first, const std::vector<std::string>& next,
-                  bool cancel = false) {
+                  bool cancel = false, int afterMs = 0) {
     Played run;
     SoundRig* rig = SoundRig::Get();
     if (!rig)
@@ -90,6 +93,7 @@ Played PlayQueued(const std::string& first, const std::vector<std::string>& next
         EXPECT_TRUE(player.Play());
         size_t asked = 0;
         if (!next.empty()) {
+            Sleep(afterMs);
             run.queued.push_back(player.QueueNext(next[0].c_str()));
             asked = 1;
             if (cancel)
@@ -221,8 +225,9 @@ TEST_F(MediaGapless, ThreePartsOfOneWaveToneAreHeardAsTheToneWholeAndAnnouncedAt
     EXPECT_EQ(run.endPosition, run.endDuration);
 }
 
-// What the stream cannot take is refused at once; what it takes and is cancelled, or fails
-// when its turn comes, is never heard: the stream ends with the first file, once, at its end.
+// What the stream cannot take (or can no longer: the graph has read the playing file to its
+// end) is refused at once; what it takes and is cancelled, or fails when its turn comes, is
+// never heard: the stream ends with the first file, once, at its end.
 TEST_F(MediaGapless, ACancelledRefusedOrFailingNextFileIsNeverHeard) {
     testsupport::TempFolder dir;
     // The first file's header and no samples: it joins as far as the header says, then fails.
@@ -232,20 +237,22 @@ TEST_F(MediaGapless, ACancelledRefusedOrFailingNextFileIsNeverHeard) {
         const char* name;
         std::string next;
         bool cancel;
-        bool taken; // what QueueNext answers
+        bool taken;  // what QueueNext answers
+        int afterMs; // when it is asked
     };
     const Case kCases[] = {
-        {"cancelled", Part(2), true, true},
-        {"another format", kDir + "a4-ocarina-3s.mid", false, false},
-        {"missing", dir / "missing.wav", false, false},
-        {"a folder", dir.Path(), false, false},
-        {"failing", dir / "header-only.wav", false, true},
+        {"cancelled", Part(2), true, true, 0},
+        {"another format", kDir + "a4-ocarina-3s.mid", false, false, 0},
+        {"missing", dir / "missing.wav", false, false, 0},
+        {"a folder", dir.Path(), false, false, 0},
+        {"failing", dir / "header-only.wav", false, true, 0},
+        {"too late", Part(2), false, false, 1500},
     };
     const Span alone = Heard(PlayQueued(Part(1), {}).left);
     ASSERT_GE(alone.first, 0) << "nothing heard of the first part alone";
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        const Played run = PlayQueued(Part(1), {c.next}, c.cancel);
+        const Played run = PlayQueued(Part(1), {c.next}, c.cancel, c.afterMs);
         ASSERT_TRUE(run.rendered);
         EXPECT_EQ(run.queued, std::vector<bool>{c.taken});
         EXPECT_TRUE(run.ended);
@@ -298,4 +305,85 @@ TEST_F(MediaGapless, TheSilenceAJoinAddsIsMeasured) {
                     one.Length() * 1000.0 / kRate, addedMs, longest);
         EXPECT_LT(std::fabs(addedMs), 30.0);
     }
+}
+
+namespace {
+
+// The events an engine posts, in order, from whatever thread.
+class Events {
+  public:
+    CPlaybackEngine::EventFn Sink() {
+        return [this](CPlaybackEngine::Event e) {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_events.push_back(e);
+            m_cond.notify_all();
+        };
+    }
+    // True once `e` has come `count` times (false after 20 s).
+    bool WaitFor(CPlaybackEngine::Event e, int count = 1) {
+        std::unique_lock<std::mutex> guard(m_lock);
+        return m_cond.wait_for(guard, std::chrono::seconds(20), [&] {
+            return std::count(m_events.begin(), m_events.end(), e) >= count;
+        });
+    }
+    std::vector<CPlaybackEngine::Event> All() {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_events;
+    }
+
+  private:
+    std::mutex m_lock;
+    std::condition_variable m_cond;
+    std::vector<CPlaybackEngine::Event> m_events;
+};
+
+} // namespace
+
+// The media engine in the window's slot: the next file joins, kTrackChanged is posted once it
+// is heard, and the engine then answers for it; pause, seeking and the volume act on it, and
+// the end is posted once, at its end.
+TEST_F(MediaGapless, TheMediaEngineAnnouncesTheFileHeardAndControlsItAfterAJoin) {
+    using Event = CPlaybackEngine::Event;
+    Events events;
+    SoundRig::Recording rec(*SoundRig::Get(), kRate);
+    CMediaEngine engine(Part(1), CPlaybackEngine::kVolumeMax, events.Sink());
+    ASSERT_TRUE(events.WaitFor(Event::kStarted));
+    EXPECT_EQ(engine.PlayingTrack(), 0);
+    EXPECT_EQ(engine.PlayingPath(), Part(1));
+    EXPECT_FALSE(engine.QueueNext(kDir + "a4-ocarina-3s.mid")) << "another format";
+    ASSERT_TRUE(engine.QueueNext(Part(2)));
+    ASSERT_TRUE(events.WaitFor(Event::kTrackChanged));
+    EXPECT_EQ(engine.PlayingTrack(), 1);
+    EXPECT_EQ(engine.PlayingPath(), Part(2));
+    const double length = double(kCuts[1] - kCuts[0]) / kFileRate;
+    EXPECT_NEAR(engine.Duration(), length, 0.01);
+    EXPECT_LT(engine.Position(), 0.15);
+    // Paused, the position holds.
+    engine.SetPaused(true);
+    Sleep(300);
+    const double held = engine.Position();
+    Sleep(300);
+    EXPECT_EQ(engine.Position(), held);
+    engine.SetPaused(false);
+    // A seek lands in the file heard.
+    ASSERT_TRUE(engine.SeekInPlace(1.0));
+    Sleep(200);
+    EXPECT_GE(engine.Position(), 1.0);
+    EXPECT_LT(engine.Position(), 1.5);
+    // Silent from here to the end.
+    engine.SetVolume(0);
+    const size_t muted = rec.Frames() + kRate / 5; // what the sink still held
+    ASSERT_TRUE(events.WaitFor(Event::kEnded));
+    EXPECT_TRUE(engine.Ended());
+    EXPECT_EQ(engine.Position(), engine.Duration());
+    EXPECT_NEAR(engine.Duration(), length, 0.01);
+    EXPECT_FALSE(engine.QueueNext(Part(3))) << "the stream has ended";
+    Sleep(300);
+    EXPECT_EQ(events.All(),
+              (std::vector<Event>{Event::kStarted, Event::kTrackChanged, Event::kEnded}));
+    engine.Stop();
+    const std::vector<double> left = testsupport::Channel(rec.Stop(), 0);
+    ASSERT_GT(left.size(), muted);
+    EXPECT_GT(testsupport::Peak(Slice(left, 0, long(muted) - kRate / 5)), 1000.0);
+    EXPECT_EQ(testsupport::Peak(Slice(left, long(muted), long(left.size()))), 0.0);
 }
