@@ -6,12 +6,8 @@
 // synchronously on the streaming threads that post them (nothing queues up on the bus, and no
 // main loop is needed); they only set the flags below and wake a waiting RenderFile.
 //
-// A file queued (IMediaQueue) is handed to playbin when it asks for the next one
-// ("about-to-finish", on a streaming thread, once the playing file has been read to its end).
-// Its stream reaches the audio sink while the sink still holds the end of the one before (a
-// probe on the sink's pad sees it begin); its segment places its first sample on the running
-// time, and a wait on the pipeline's clock announces it when that time is heard. Until then
-// position and duration stay the playing file's.
+// A file queued (IMediaQueue) joins the stream through playbin's own gapless hand-over
+// (PlaybinHandOver.h); until it is heard, position and duration stay the playing file's.
 //
 // State changes run on a thread of their own, and the caller waits for one only a short
 // while: a sound server that stops answering holds the sink, and with it the change, until it
@@ -23,13 +19,13 @@
 
 #include "platform/file/FileIo.h"
 #include "platform/media/JoinFormat.h"
+#include "platform/media/PlaybinHandOver.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <fcntl.h>
 #include <gst/gst.h>
 #include <memory>
@@ -37,7 +33,6 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
-#include <vector>
 
 namespace media {
 
@@ -64,16 +59,9 @@ constexpr guint kPlayFlagSoftVolume = 0x10;
 std::atomic<int32_t> g_liveGraphs{0};    // graph objects not yet released
 std::atomic<int32_t> g_pipelinesLeft{0}; // pipelines of released graphs not yet freed
 
-// A moment on the pipeline's running time to act at, and the clock's wait for it.
-struct ClockWait {
-    GstClockTime runningTime = GST_CLOCK_TIME_NONE;
-    GstClockID id = nullptr;
-};
-
-// What the bus handler, the next-file handler, the sink's probe and the clock's waits write on
-// the framework's threads and the caller reads. It is shared with them, as they may still run
-// once the graph is gone, and freed with the last holder.
-struct BusNews : std::enable_shared_from_this<BusNews> {
+// What the bus handler writes on streaming threads and the caller reads. It is shared with
+// the handler, which may still run once the graph is gone, and freed with the last holder.
+struct BusNews {
     const GstObject* pipeline = nullptr; // compared only, never used: set before the handler
     std::atomic<int32_t> asyncDone{0};
     std::atomic<int32_t> error{0};
@@ -83,24 +71,7 @@ struct BusNews : std::enable_shared_from_this<BusNews> {
     std::mutex lock;                  // guards the end callback and the wait of RenderFile
     std::condition_variable wake;
     std::function<void()> onEnd;
-
-    // The hand-over, guarded by `lock`. Streams count from the file rendered.
-    GstElement* sink = nullptr; // the audio sink (owned by the pipeline): its clock and base time
-    std::string queuedUri, queuedPath, queuedFormat;
-    bool queued = false;
-    int32_t drained = 0;            // about-to-finish signals: streams read to their end
-    int32_t handedCount = 0;        // files handed over
-    std::deque<std::string> handed; // the paths of those not yet heard
-    std::string tailFormat;         // of the last file rendered or handed over
-    int32_t sinkStreams = 0;        // streams begun at the sink
-    bool joinAhead = false;         // a stream begun at the sink, its segment not yet seen
-    std::string streamId;           // of the stream the sink takes in
-    GstSegment segment;             // the sink's latest segment
-    bool haveSegment = false;
-    ClockWait heardAt, endAt;
-    std::function<void(const std::string&)> onTrack;
-    std::atomic<int32_t> heard{0};       // files handed over that have been heard
-    std::atomic<int64_t> durationNs{-1}; // the playing file's length as the caller last learned it
+    std::shared_ptr<PlaybinHandOver> handOver; // set before the handler
 
     void Wake() {
         std::lock_guard<std::mutex> guard(lock);
@@ -108,108 +79,11 @@ struct BusNews : std::enable_shared_from_this<BusNews> {
     }
     void Ended() {
         std::lock_guard<std::mutex> guard(lock);
-        EndedLocked();
-    }
-    void EndedLocked() {
         wake.notify_all();
         if (onEnd)
             onEnd();
     }
-    // The first sample of the next file handed over is heard (`lock` held).
-    void HeardLocked() {
-        if (handed.empty())
-            return;
-        const std::string path = handed.front();
-        handed.pop_front();
-        heard.fetch_add(1, std::memory_order_relaxed);
-        durationNs.store(-1, std::memory_order_relaxed);
-        if (onTrack)
-            onTrack(path);
-    }
-    // Forgets the hand-over's state (`lock` held); the clock's waits are returned to be
-    // cancelled once the lock is let go.
-    void ClearQueueLocked(std::vector<GstClockID>* cancel) {
-        queued = false;
-        queuedUri.clear();
-        queuedPath.clear();
-        queuedFormat.clear();
-        drained = handedCount = sinkStreams = 0;
-        handed.clear();
-        joinAhead = haveSegment = false;
-        streamId.clear();
-        for (ClockWait* w : {&heardAt, &endAt}) {
-            if (w->id)
-                cancel->push_back(w->id);
-            *w = ClockWait{};
-        }
-    }
-
-    enum class Act { Heard, End };
-    // Sets a wait for `w`'s running time on the sink's clock, replacing one set before (`lock`
-    // held). The wait to cancel and the one to start are returned, as the clock is not asked
-    // under `lock`. Without a clock (not playing) nothing waits: Run sets it again.
-    void ScheduleLocked(Act act, GstClockID* cancel, GstClockID* start) {
-        ClockWait& w = act == Act::Heard ? heardAt : endAt;
-        *cancel = w.id;
-        w.id = nullptr;
-        *start = nullptr;
-        if (!GST_CLOCK_TIME_IS_VALID(w.runningTime) || !sink)
-            return;
-        GstClock* clock = gst_element_get_clock(sink);
-        if (!clock)
-            return;
-        w.id = gst_clock_new_single_shot_id(clock, gst_element_get_base_time(sink) + w.runningTime);
-        gst_object_unref(clock);
-        *start = gst_clock_id_ref(w.id);
-    }
 };
-
-struct WaitData {
-    std::shared_ptr<BusNews> news;
-    BusNews::Act act;
-};
-
-gboolean OnClockWait(GstClock*, GstClockTime, GstClockID id, gpointer data) {
-    const auto* wait = static_cast<WaitData*>(data);
-    BusNews& news = *wait->news;
-    std::lock_guard<std::mutex> guard(news.lock);
-    ClockWait& w = wait->act == BusNews::Act::Heard ? news.heardAt : news.endAt;
-    if (w.id != id)
-        return TRUE; // cancelled or replaced meanwhile
-    gst_clock_id_unref(w.id);
-    w = ClockWait{};
-    if (wait->act == BusNews::Act::Heard) {
-        news.HeardLocked();
-    } else {
-        news.eos.store(1, std::memory_order_relaxed);
-        news.EndedLocked();
-    }
-    return TRUE;
-}
-
-void FreeWaitData(gpointer data) {
-    delete static_cast<WaitData*>(data);
-}
-
-// Outside the news's lock: cancels `cancel` and starts `start` (either may be null).
-void ApplyWaits(BusNews& news, BusNews::Act act, GstClockID cancel, GstClockID start) {
-    if (cancel) {
-        gst_clock_id_unschedule(cancel);
-        gst_clock_id_unref(cancel);
-    }
-    if (start) {
-        gst_clock_id_wait_async(start, &OnClockWait, new WaitData{news.shared_from_this(), act},
-                                &FreeWaitData);
-        gst_clock_id_unref(start);
-    }
-}
-
-void CancelWaits(const std::vector<GstClockID>& ids) {
-    for (GstClockID id : ids) {
-        gst_clock_id_unschedule(id);
-        gst_clock_id_unref(id);
-    }
-}
 
 // One state change on a thread of its own, which holds a reference to the pipeline until the
 // change has ended. `last`: the NULL of an abandoned pipeline, whose reference is the last.
@@ -356,8 +230,7 @@ class PlaybinGraph final : public IGraphBuilder,
             return false;
         }
         m_rendered = true;
-        std::lock_guard<std::mutex> guard(m_news->lock);
-        m_news->tailFormat = JoinFormat(path);
+        m_news->handOver->Rendered(JoinFormat(path));
         return true;
     }
 
@@ -366,18 +239,18 @@ class PlaybinGraph final : public IGraphBuilder,
         if (!m_rendered || !ChangeState(GST_STATE_PLAYING))
             return false;
         // The running time goes on from where it held, on a new base time.
-        ArmWaits();
+        m_news->handOver->Arm();
         return true;
     }
     // PAUSED keeps the stream where it is: the sink stops its clock, the position holds.
     bool Pause() override {
         if (!m_rendered)
             return false;
-        DisarmWaits();
+        m_news->handOver->Disarm();
         return ChangeState(GST_STATE_PAUSED);
     }
     bool Stop() override {
-        ClearQueue();
+        m_news->handOver->Clear();
         m_news->eos.store(0, std::memory_order_relaxed);
         m_seekTargetNs = -1;
         return ChangeState(GST_STATE_READY);
@@ -420,7 +293,7 @@ class PlaybinGraph final : public IGraphBuilder,
             return GetDuration(units);
         // The next file has reached the sink but is not heard yet: the sink already counts in
         // its time, so the playing file's position is its length less what is left of it.
-        int64_t left = TimeToJoin();
+        const int64_t left = m_news->handOver->TimeToJoin();
         if (left >= 0 && GetDuration(units)) {
             *units = std::max<int64_t>(0, *units - left / 100);
             return true;
@@ -447,20 +320,21 @@ class PlaybinGraph final : public IGraphBuilder,
             return false;
         gint64 ns = 0;
         // A file heard after a hand-over has a length of its own.
-        const int32_t heard = m_news->heard.load(std::memory_order_relaxed);
+        const int32_t heard = m_news->handOver->Heard();
         if (heard != m_heardSeen) {
             m_heardSeen = heard;
             m_durationNs = -1;
         }
         // Once the next file is handed over, the graph answers with its length: the playing
         // file's is kept until the next is heard.
+        const bool ahead = m_news->handOver->Ahead();
         if (m_durationNs < 0 ||
-            (!HandOverAhead() && m_news->durationChanged.exchange(0, std::memory_order_relaxed))) {
+            (!ahead && m_news->durationChanged.exchange(0, std::memory_order_relaxed))) {
             if (gst_element_query_duration(m_playbin, GST_FORMAT_TIME, &ns) && ns >= 0)
                 m_durationNs = ns;
         }
-        if (!HandOverAhead())
-            m_news->durationNs.store(m_durationNs, std::memory_order_relaxed);
+        if (!ahead)
+            m_news->handOver->SetLength(m_durationNs);
         // A stream without a length in its headers (MPEG audio without a VBR header) may
         // end before the parser has estimated one: its length is then where it ended.
         if (m_durationNs < 0 && m_news->eos.load(std::memory_order_relaxed) &&
@@ -487,7 +361,7 @@ class PlaybinGraph final : public IGraphBuilder,
         // A seek goes to the stream the sink takes in: once the next file has reached it, that
         // file is the one heard from here on. The end of the one before a file that failed
         // would move: the stream ends now.
-        SettleWaitsBeforeSeek();
+        m_news->handOver->SettleBeforeSeek();
         if (!gst_element_seek_simple(m_playbin, GST_FORMAT_TIME, static_cast<GstSeekFlags>(flags),
                                      *current * 100))
             return false;
@@ -527,26 +401,13 @@ class PlaybinGraph final : public IGraphBuilder,
             return false;
         const std::string text = uri;
         g_free(uri);
-        BusNews& news = *m_news;
-        std::lock_guard<std::mutex> guard(news.lock);
-        // The last file handed over (or rendered) is the one the queued file follows: it must
-        // not have been read to its end already, and its format must be the queued file's.
-        if (news.drained > news.handedCount || format.empty() || format != news.tailFormat ||
-            news.eos.load(std::memory_order_relaxed))
-            return false;
-        news.queuedUri = text;
-        news.queuedPath = path;
-        news.queuedFormat = format;
-        news.queued = true;
-        return true;
+        // The last file handed over (or rendered) is the one the queued file follows.
+        return !m_news->eos.load(std::memory_order_relaxed) &&
+               m_news->handOver->Queue(text, path, format);
     }
-    void CancelNext() override {
-        std::lock_guard<std::mutex> guard(m_news->lock);
-        m_news->queued = false;
-    }
+    void CancelNext() override { m_news->handOver->Cancel(); }
     void SetTrackCallback(std::function<void(const std::string&)> onTrack) override {
-        std::lock_guard<std::mutex> guard(m_news->lock);
-        m_news->onTrack = std::move(onTrack);
+        m_news->handOver->SetTrackCallback(std::move(onTrack));
     }
 
   private:
@@ -554,26 +415,22 @@ class PlaybinGraph final : public IGraphBuilder,
         : m_playbin(GST_ELEMENT(gst_object_ref_sink(playbin))), m_audioSink(audioSink),
           m_bus(gst_element_get_bus(m_playbin)), m_news(std::make_shared<BusNews>()) {
         m_news->pipeline = GST_OBJECT(m_playbin);
+        // A file handed over that fails ends the stream where the one before ends.
+        std::weak_ptr<BusNews> news = m_news;
+        m_news->handOver = PlaybinHandOver::Attach(m_playbin, m_audioSink, [news] {
+            if (auto n = news.lock()) {
+                n->eos.store(1, std::memory_order_relaxed);
+                n->Ended();
+            }
+        });
         gst_bus_set_sync_handler(m_bus, &PlaybinGraph::OnBusMessage,
                                  new std::shared_ptr<BusNews>(m_news), &PlaybinGraph::FreeNews);
-        m_news->sink = m_audioSink;
-        g_signal_connect_data(m_playbin, "about-to-finish", G_CALLBACK(OnAboutToFinish),
-                              new std::shared_ptr<BusNews>(m_news), &PlaybinGraph::FreeNewsClosure,
-                              GConnectFlags(0));
-        if (GstPad* pad = gst_element_get_static_pad(m_audioSink, "sink")) {
-            gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &PlaybinGraph::OnSinkEvent,
-                              new std::shared_ptr<BusNews>(m_news), &PlaybinGraph::FreeNews);
-            gst_object_unref(pad);
-        }
         g_liveGraphs.fetch_add(1, std::memory_order_relaxed);
     }
     ~PlaybinGraph() override {
         // Nothing is announced once the graph is gone: the track callback may hold its owner.
-        ClearQueue();
-        {
-            std::lock_guard<std::mutex> guard(m_news->lock);
-            m_news->onTrack = nullptr;
-        }
+        m_news->handOver->SetTrackCallback(nullptr);
+        m_news->handOver->Clear();
         // NULL joins the streaming threads. An abandoned pipeline gets there on a thread of its
         // own once its stuck change has ended, and is freed there.
         if (!ChangeState(GST_STATE_NULL))
@@ -643,92 +500,11 @@ class PlaybinGraph final : public IGraphBuilder,
         }
     }
 
-    // The hand-over forgotten, its clock waits cancelled.
-    void ClearQueue() {
-        std::vector<GstClockID> cancel;
-        {
-            std::lock_guard<std::mutex> guard(m_news->lock);
-            m_news->ClearQueueLocked(&cancel);
-        }
-        CancelWaits(cancel);
-    }
-    // A file handed over is not heard yet.
-    bool HandOverAhead() {
-        std::lock_guard<std::mutex> guard(m_news->lock);
-        return !m_news->handed.empty();
-    }
-    // Nanoseconds until the next file, already at the sink, is heard; -1 when none is on its way.
-    int64_t TimeToJoin() {
-        GstClockTime join = GST_CLOCK_TIME_NONE;
-        {
-            std::lock_guard<std::mutex> guard(m_news->lock);
-            join = m_news->heardAt.runningTime;
-        }
-        if (!GST_CLOCK_TIME_IS_VALID(join))
-            return -1;
-        GstClock* clock = gst_element_get_clock(m_audioSink);
-        if (!clock)
-            return int64_t(join); // not playing: nothing of it counts yet
-        const GstClockTime now = gst_clock_get_time(clock);
-        gst_object_unref(clock);
-        const GstClockTime base = gst_element_get_base_time(m_audioSink);
-        const GstClockTime running = now > base ? now - base : 0;
-        return join > running ? int64_t(join - running) : 0;
-    }
-    // Sets the clock's waits again for the running times they wait for.
-    void ArmWaits() {
-        for (BusNews::Act act : {BusNews::Act::Heard, BusNews::Act::End}) {
-            GstClockID cancel = nullptr, start = nullptr;
-            {
-                std::lock_guard<std::mutex> guard(m_news->lock);
-                m_news->ScheduleLocked(act, &cancel, &start);
-            }
-            ApplyWaits(*m_news, act, cancel, start);
-        }
-    }
-    // Cancels the clock's waits and keeps the running times they wait for.
-    void DisarmWaits() {
-        std::vector<GstClockID> cancel;
-        {
-            std::lock_guard<std::mutex> guard(m_news->lock);
-            for (ClockWait* w : {&m_news->heardAt, &m_news->endAt}) {
-                if (w->id)
-                    cancel.push_back(w->id);
-                w->id = nullptr;
-            }
-        }
-        CancelWaits(cancel);
-    }
-    // Before a seek: what waits for a running time happens now.
-    void SettleWaitsBeforeSeek() {
-        std::vector<GstClockID> cancel;
-        {
-            std::lock_guard<std::mutex> guard(m_news->lock);
-            BusNews& news = *m_news;
-            const bool heard = GST_CLOCK_TIME_IS_VALID(news.heardAt.runningTime);
-            const bool end = GST_CLOCK_TIME_IS_VALID(news.endAt.runningTime);
-            for (ClockWait* w : {&news.heardAt, &news.endAt}) {
-                if (w->id)
-                    cancel.push_back(w->id);
-                *w = ClockWait{};
-            }
-            if (heard)
-                news.HeardLocked();
-            if (end) {
-                news.eos.store(1, std::memory_order_relaxed);
-                news.EndedLocked();
-            }
-        }
-        CancelWaits(cancel);
-    }
-
     // Back to an empty graph: streaming threads joined, flags cleared.
     void Reset() {
         ChangeState(GST_STATE_NULL);
-        ClearQueue();
+        m_news->handOver->Clear();
         m_heardSeen = 0;
-        m_news->heard.store(0, std::memory_order_relaxed);
-        m_news->durationNs.store(-1, std::memory_order_relaxed);
         m_rendered = false;
         m_durationNs = -1;
         m_seekTargetNs = -1;
@@ -745,7 +521,7 @@ class PlaybinGraph final : public IGraphBuilder,
         case GST_MESSAGE_ERROR:
             // A file handed over that fails before it reaches the sink leaves the playing one
             // to play out.
-            if (NextFailed(news))
+            if (news.handOver->NextFailed())
                 break;
             // An error while playing ends the stream: the position reaches the duration
             // and the caller moves on.
@@ -775,87 +551,6 @@ class PlaybinGraph final : public IGraphBuilder,
         return GST_BUS_DROP;
     }
     static void FreeNews(gpointer data) { delete static_cast<std::shared_ptr<BusNews>*>(data); }
-    static void FreeNewsClosure(gpointer data, GClosure*) { FreeNews(data); }
-
-    // An error while the last file handed over has not reached the sink is that file's: it
-    // will never be heard, and the stream, which no end of stream follows then, ends where
-    // the playing file ends (at once when that is not known). Any thread.
-    static bool NextFailed(BusNews& news) {
-        GstClockID cancel = nullptr, start = nullptr;
-        {
-            std::lock_guard<std::mutex> guard(news.lock);
-            if (news.handedCount == 0 || news.sinkStreams > news.handedCount)
-                return false;
-            if (!news.handed.empty())
-                news.handed.pop_back();
-            if (GST_CLOCK_TIME_IS_VALID(news.endAt.runningTime))
-                return true; // the end is set already (an error is often posted twice)
-            const int64_t length = news.durationNs.load(std::memory_order_relaxed);
-            const GstClockTime end =
-                news.haveSegment && length >= 0
-                    ? gst_segment_to_running_time(&news.segment, GST_FORMAT_TIME, length)
-                    : GST_CLOCK_TIME_NONE;
-            if (!GST_CLOCK_TIME_IS_VALID(end))
-                return false;
-            news.endAt.runningTime = end;
-            news.ScheduleLocked(BusNews::Act::End, &cancel, &start);
-        }
-        ApplyWaits(news, BusNews::Act::End, cancel, start);
-        return true;
-    }
-
-    // playbin asks for the next file (on a streaming thread): the one queued, unless cancelled.
-    static void OnAboutToFinish(GstElement* playbin, gpointer data) {
-        BusNews& news = **static_cast<std::shared_ptr<BusNews>*>(data);
-        std::lock_guard<std::mutex> guard(news.lock);
-        ++news.drained;
-        if (!news.queued)
-            return;
-        g_object_set(playbin, "uri", news.queuedUri.c_str(), nullptr);
-        news.handed.push_back(news.queuedPath);
-        ++news.handedCount;
-        news.tailFormat = news.queuedFormat;
-        news.queued = false;
-    }
-
-    // Events reaching the audio sink (on a streaming thread): a new stream's beginning, then
-    // its segment, which says at what running time its first sample plays.
-    static GstPadProbeReturn OnSinkEvent(GstPad*, GstPadProbeInfo* info, gpointer data) {
-        BusNews& news = **static_cast<std::shared_ptr<BusNews>*>(data);
-        GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
-        GstClockID cancel = nullptr, start = nullptr;
-        {
-            std::lock_guard<std::mutex> guard(news.lock);
-            if (GST_EVENT_TYPE(event) == GST_EVENT_STREAM_START) {
-                // A stream's beginning may be sent again (a relink); only a new one counts.
-                // The same file played again has the same stream id in another group.
-                const gchar* id = nullptr;
-                guint group = 0;
-                gst_event_parse_stream_start(event, &id);
-                std::string key = id ? id : "";
-                if (gst_event_parse_group_id(event, &group))
-                    key += "/" + std::to_string(group);
-                if (key.empty() || key != news.streamId) {
-                    news.streamId = key;
-                    if (++news.sinkStreams > 1)
-                        news.joinAhead = true;
-                }
-            } else if (GST_EVENT_TYPE(event) == GST_EVENT_SEGMENT) {
-                const GstSegment* segment = nullptr;
-                gst_event_parse_segment(event, &segment);
-                gst_segment_copy_into(segment, &news.segment);
-                news.haveSegment = segment->format == GST_FORMAT_TIME;
-                if (news.joinAhead && news.haveSegment) {
-                    news.joinAhead = false;
-                    news.heardAt.runningTime =
-                        gst_segment_to_running_time(segment, GST_FORMAT_TIME, segment->start);
-                    news.ScheduleLocked(BusNews::Act::Heard, &cancel, &start);
-                }
-            }
-        }
-        ApplyWaits(news, BusNews::Act::Heard, cancel, start);
-        return GST_PAD_PROBE_OK;
-    }
 
     GstElement* m_playbin;
     GstElement* m_audioSink;
