@@ -217,15 +217,21 @@ void PlaybinHandOver::HeardLocked() {
 
 void PlaybinHandOver::OnAboutToFinish(GstElement* playbin, gpointer data) {
     PlaybinHandOver& self = **static_cast<Holder*>(data);
-    std::lock_guard<std::mutex> guard(self.m_lock);
-    ++self.m_drained;
-    if (!self.m_queued)
-        return;
-    g_object_set(playbin, "uri", self.m_queuedUri.c_str(), nullptr);
-    self.m_handed.push_back(self.m_queuedPath);
-    ++self.m_handedCount;
-    self.m_tailFormat = self.m_queuedFormat;
-    self.m_queued = false;
+    std::string uri;
+    {
+        std::lock_guard<std::mutex> guard(self.m_lock);
+        ++self.m_drained;
+        if (!self.m_queued)
+            return;
+        uri = self.m_queuedUri;
+        self.m_handed.push_back(self.m_queuedPath);
+        ++self.m_handedCount;
+        self.m_tailFormat = self.m_queuedFormat;
+        self.m_queued = false;
+    }
+    // Taken: a cancel from now on comes too late. playbin's own locks are never taken under
+    // ours.
+    g_object_set(playbin, "uri", uri.c_str(), nullptr);
 }
 
 GstPadProbeReturn PlaybinHandOver::OnSinkEvent(GstPad*, GstPadProbeInfo* info, gpointer data) {

@@ -8,8 +8,9 @@
 // waits for it): the stream is ended where the playing file ends.
 //
 // Threads: the graph's calls come from its caller's thread; the handlers run on the
-// framework's streaming and clock threads. One lock guards the state; the clock is never asked
-// under it, and the callbacks (track heard, stream ended) are called outside it or only signal.
+// framework's streaming and clock threads. One lock guards the state: playbin is never called
+// and the clock's waits are never started or cancelled under it; the track callback runs under
+// it (so none runs once it is dropped) and must only signal.
 #pragma once
 
 #include <gst/gst.h>
