@@ -347,7 +347,7 @@ TEST_F(MediaGapless, TheMediaEngineAnnouncesTheFileHeardAndControlsItAfterAJoin)
     Events events;
     SoundRig::Recording rec(*SoundRig::Get(), kRate);
     CMediaEngine engine(Part(1), CPlaybackEngine::kVolumeMax, events.Sink());
-    ASSERT_TRUE(events.WaitFor(Event::kStarted));
+    ASSERT_TRUE(events.WaitFor(Event::kStarted)) << "failed: " << engine.Failed();
     EXPECT_EQ(engine.PlayingTrack(), 0);
     EXPECT_EQ(engine.PlayingPath(), Part(1));
     EXPECT_FALSE(engine.QueueNext(kDir + "a4-ocarina-3s.mid")) << "another format";
