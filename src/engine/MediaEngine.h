@@ -3,8 +3,9 @@
 // a slow disk).
 //
 // A next track asked for with QueueNext is handed to the graph, which continues its stream
-// with it without a gap when both files decode to one format; Position and Duration answer for
-// the track being heard.
+// with it without a gap when both files decode to one format (QueueNext reads the file's
+// header, a few bytes, on the caller's thread); Position and Duration answer for the track
+// being heard.
 #pragma once
 
 #include "engine/MediaPlayer.h"
