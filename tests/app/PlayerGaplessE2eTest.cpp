@@ -33,6 +33,9 @@ struct Tone {
     int rate;
     long cuts[2]; // where the tone was cut, in samples of the files
     long samples;
+    // How far the length heard may be off: an MP3 frame, or what the framework clips at a
+    // stream's ends (up to 25 ms each).
+    double slackMs;
 
     std::string Part(int i) const {
         char name[128];
@@ -41,10 +44,10 @@ struct Tone {
     }
 };
 const Tone kTones[] = {
-    {"Mp3", "mp3/tone-440hz-3s-part%d-of-3.mp3", kRate, {44707, 89513}, 132300},
+    {"Mp3", "mp3/tone-440hz-3s-part%d-of-3.mp3", kRate, {44707, 89513}, 132300, 1152e3 / kRate},
     // The media framework takes the next file once it has read the one playing, about a second
     // before its end: parts of two seconds leave the window time to queue the next.
-    {"Wave", "media/tone-440hz-5s-part%d-of-3.wav", 22050, {44117, 88289}, 110250},
+    {"Wave", "media/tone-440hz-5s-part%d-of-3.wav", 22050, {44117, 88289}, 110250, 50},
 };
 
 class GaplessTest : public E2eSuite</*tray*/ false, /*sound*/ true> {};
@@ -133,8 +136,7 @@ TEST_P(GaplessToneTest, ThreePartsOfOneToneNamedOnTheCommandLineAreHeardAsTheTon
     for (long i = first; i < long(heard.size()) && i - last < kSinkRate / 10; ++i)
         if (std::fabs(heard[size_t(i)]) > thr)
             last = i;
-    // Within an MP3 frame (the framework clips 10 to 20 ms at a stream's ends).
-    const long frame = 1152L * kSinkRate / kRate;
+    const long frame = long(t.slackMs * kSinkRate / 1000);
     const long wantLength = t.samples * kSinkRate / t.rate;
     std::printf("heard %ld samples at %d Hz, the tone %ld\n", last - first, kSinkRate, wantLength);
     EXPECT_NEAR(double(last - first), double(wantLength), double(frame));

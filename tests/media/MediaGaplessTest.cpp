@@ -161,19 +161,8 @@ TEST_F(MediaGapless, ThreePartsOfOneWaveToneAreHeardAsTheToneWholeAndAnnouncedAt
     EXPECT_TRUE(run.ended);
     ASSERT_EQ(run.changes.size(), 2u);
 
-    // The graph clips 10 to 20 ms at a stream's start and end whatever follows (a few ms more
-    // or less from one run to the next): the length is measured against the first part played
-    // alone, within 10 ms.
     const Span span = Heard(run.left);
-    const Span first = Heard(PlayQueued(Part(1), {}).left);
     ASSERT_GE(span.first, 0) << "nothing heard";
-    ASSERT_GE(first.first, 0) << "nothing heard of the first part alone";
-    const long wantLength = first.Length() + (kToneSamples - kCuts[0]) * kRate / kFileRate;
-    std::printf("heard %ld samples at %d Hz, the first part alone and the rest %ld (the tone "
-                "%ld)\n",
-                span.Length(), kRate, wantLength, kToneSamples * kRate / kFileRate);
-    EXPECT_NEAR(double(span.Length()), double(wantLength), kRate / 100.0);
-
     std::vector<double> tone(kToneSamples);
     for (long i = 0; i < kToneSamples; ++i)
         tone[size_t(i)] = std::sin(2 * M_PI * 440.0 * double(i) / kFileRate);
@@ -185,6 +174,20 @@ TEST_F(MediaGapless, ThreePartsOfOneWaveToneAreHeardAsTheToneWholeAndAnnouncedAt
     ASSERT_GE(o0, 0);
     ASSERT_GT(corr, 0.95);
     const long shift = o0 - at0;
+    // The length: the tone's last 20 ms before its final 40 lie where its start puts them, to
+    // the sample. (The graph clips 10 to 25 ms at a stream's very start and end, whatever
+    // follows, and by a few ms more or less from one run to the next.)
+    const long wantLength = long(want.size());
+    const long atEnd = wantLength - kRate / 25 - kRate / 50;
+    const long oEnd =
+        testsupport::Locate(run.left, want, atEnd, kRate / 50, shift + atEnd, kRate / 50, &corr);
+    ASSERT_GE(oEnd, 0);
+    EXPECT_GT(corr, 0.95);
+    std::printf("heard %ld samples at %d Hz of the tone's %ld; its end lies %ld samples from "
+                "where its start puts it\n",
+                span.Length(), kRate, wantLength, oEnd - (shift + atEnd));
+    EXPECT_LE(std::labs(oEnd - (shift + atEnd)), 3) << "samples were lost or added";
+    EXPECT_NEAR(double(span.Length()), double(wantLength), kRate / 20.0);
     const double level = testsupport::Rms(run.left, size_t(span.first + kRate / 10), kRate / 2);
     for (int j = 0; j < 2; ++j) {
         SCOPED_TRACE("join " + std::to_string(j + 1));
@@ -248,8 +251,6 @@ TEST_F(MediaGapless, ACancelledRefusedOrFailingNextFileIsNeverHeard) {
         {"failing", dir / "header-only.wav", false, true, 0},
         {"too late", Part(2), false, false, 1500},
     };
-    const Span alone = Heard(PlayQueued(Part(1), {}).left);
-    ASSERT_GE(alone.first, 0) << "nothing heard of the first part alone";
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         const Played run = PlayQueued(Part(1), {c.next}, c.cancel, c.afterMs);
@@ -261,7 +262,11 @@ TEST_F(MediaGapless, ACancelledRefusedOrFailingNextFileIsNeverHeard) {
         EXPECT_EQ(run.endPosition, run.endDuration);
         const Span span = Heard(run.left);
         ASSERT_GE(span.first, 0) << "nothing heard";
-        EXPECT_NEAR(double(span.Length()), double(alone.Length()), kRate / 100.0);
+        // The first part, less what the graph clips at a stream's ends (up to 25 ms each), and
+        // nothing of the next.
+        const double first = double(kCuts[0]) * kRate / kFileRate;
+        EXPECT_GT(double(span.Length()), first - kRate / 20.0);
+        EXPECT_LE(double(span.Length()), first + kRate / 100.0);
     }
 }
 
