@@ -185,15 +185,15 @@ int RowOfPath(const std::string& path, int current) {
 } // namespace
 
 void CPlayerDlg::QueueNextTrack() {
-    // Only the MP3 engine joins tracks; the others take the order's next at their end.
+    // Each engine joins tracks of its own kind (MP3 to MP3, a framework file to a framework
+    // file); any other next track has its engine made ahead near the end.
     CPlayListBox* box = GetListBox();
     const int n = Rows();
-    if (!box || n == 0 || g_bPlaying != 1 || !m_pEngine || m_engineKind != kMp3Engine ||
-        m_bStartPending || m_pEngine->Failed() || m_next.id != 0)
+    if (!box || n == 0 || g_bPlaying != 1 || !m_pEngine || m_bStartPending || m_pEngine->Failed() ||
+        m_next.id != 0)
         return;
     ChooseNextTrack();
-    // Another kind of file, or one the stream cannot take, starts at the end as before.
-    if (transport::IsMp3Path(m_next.path))
+    if (transport::IsMp3Path(m_next.path) == (m_engineKind == kMp3Engine))
         m_next.handedOver = m_pEngine->QueueNext(m_next.path);
 }
 

@@ -6,7 +6,8 @@
 
 CMediaEngine::CMediaEngine(std::string path, int volume, EventFn onEvent, double startSeconds)
     : COffThreadEngine(volume, std::move(onEvent)), m_strPath(std::move(path)),
-      m_startSeconds(std::max(startSeconds, 0.0)), m_player(std::make_unique<CMediaPlayer>()) {
+      m_startSeconds(std::max(startSeconds, 0.0)),
+      m_player(std::make_unique<CMediaPlayer>()), m_Paths{m_strPath} {
     Begin();
 }
 
@@ -20,6 +21,14 @@ bool CMediaEngine::StartOnThread(int volume, bool paused) {
     if (!m_player->CreateGraph() || !m_player->RenderFile(m_strPath.c_str()))
         return false;
     m_player->SetEndCallback(EndNotifier());
+    // The graph drops the callback before it goes, so it never outlives the engine.
+    m_player->SetTrackCallback([this](const std::string& path) {
+        {
+            std::lock_guard<std::mutex> lock(m_PathsLock);
+            m_Paths.push_back(path);
+        }
+        Notify(Event::kTrackChanged);
+    });
     ApplyVolume(volume);
     // The rendered graph stands prerolled: a start position is taken before anything plays.
     if (m_startSeconds > 0.0)
@@ -61,4 +70,23 @@ double CMediaEngine::Duration() const {
 
 bool CMediaEngine::SeekInPlace(double seconds) {
     return Ready() && m_player->SetCurrentPosition(seconds);
+}
+
+bool CMediaEngine::QueueNext(const std::string& path) {
+    return Ready() && !Ended() && m_player->QueueNext(path.c_str());
+}
+
+void CMediaEngine::CancelNext() {
+    if (Ready())
+        m_player->CancelNext();
+}
+
+int CMediaEngine::PlayingTrack() const {
+    std::lock_guard<std::mutex> lock(m_PathsLock);
+    return int(m_Paths.size()) - 1;
+}
+
+std::string CMediaEngine::PlayingPath() const {
+    std::lock_guard<std::mutex> lock(m_PathsLock);
+    return m_Paths.back();
 }

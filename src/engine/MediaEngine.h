@@ -1,13 +1,20 @@
 // The media framework in the engine slot: one CMediaPlayer, whose graph is built and started
 // on the engine's start thread (building a graph may load a large MIDI sound font or wait on
 // a slow disk).
+//
+// A next track asked for with QueueNext is handed to the graph, which continues its stream
+// with it without a gap when both files decode to one format (QueueNext reads the file's
+// header, a few bytes, on the caller's thread); Position and Duration answer for the track
+// being heard.
 #pragma once
 
 #include "engine/MediaPlayer.h"
 #include "engine/OffThreadEngine.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 class CMediaEngine final : public COffThreadEngine {
   public:
@@ -22,6 +29,10 @@ class CMediaEngine final : public COffThreadEngine {
     double Duration() const override;
     // The framework's own seek; false until the start has succeeded.
     bool SeekInPlace(double seconds) override;
+    bool QueueNext(const std::string& path) override;
+    void CancelNext() override;
+    int PlayingTrack() const override;
+    std::string PlayingPath() const override;
 
   private:
     bool StartOnThread(int volume, bool paused) override;
@@ -29,9 +40,15 @@ class CMediaEngine final : public COffThreadEngine {
     void ApplyPaused(bool paused) override;
     // Nothing more reaches the sink; the graph itself is stopped by the destructor, on the
     // thread that tears the engine down.
-    void Silence() override { m_player->SetVolume(-10000); }
+    void Silence() override {
+        m_player->CancelNext();
+        m_player->SetVolume(-10000);
+    }
 
     std::string m_strPath;
     double m_startSeconds;
     std::unique_ptr<CMediaPlayer> m_player;
+    // The path of each track heard, by track number; added to on a thread of the graph's.
+    mutable std::mutex m_PathsLock;
+    std::vector<std::string> m_Paths;
 };

@@ -18,7 +18,7 @@ template <class T> void ReleaseIfHeld(T*& p) {
 
 CMediaPlayer::CMediaPlayer()
     : m_pBasicAudio(nullptr), m_pMediaSeeking(nullptr), m_pMediaEvent(nullptr),
-      m_pMediaControl(nullptr), m_pGraphBuilder(nullptr) {}
+      m_pMediaQueue(nullptr), m_pMediaControl(nullptr), m_pGraphBuilder(nullptr) {}
 
 CMediaPlayer::~CMediaPlayer() {
     ReleaseAll();
@@ -27,6 +27,7 @@ CMediaPlayer::~CMediaPlayer() {
 void CMediaPlayer::ReleaseAll() {
     ReleaseIfHeld(m_pMediaControl);
     ReleaseIfHeld(m_pMediaEvent);
+    ReleaseIfHeld(m_pMediaQueue);
     ReleaseIfHeld(m_pMediaSeeking);
     ReleaseIfHeld(m_pBasicAudio);
     ReleaseIfHeld(m_pGraphBuilder);
@@ -41,6 +42,7 @@ bool CMediaPlayer::CreateGraph() {
     // Only the last answer decides the result; the others leave their pointer null on failure.
     media::QueryAs(m_pGraphBuilder, media::Iid::MediaControl, &m_pMediaControl);
     media::QueryAs(m_pGraphBuilder, media::Iid::MediaEvent, &m_pMediaEvent);
+    media::QueryAs(m_pGraphBuilder, media::Iid::MediaQueue, &m_pMediaQueue);
     media::QueryAs(m_pGraphBuilder, media::Iid::MediaSeeking, &m_pMediaSeeking);
     return media::QueryAs(m_pGraphBuilder, media::Iid::BasicAudio, &m_pBasicAudio);
 }
@@ -150,5 +152,23 @@ bool CMediaPlayer::SetEndCallback(std::function<void()> onEnd) {
     if (!m_pMediaEvent)
         return false;
     m_pMediaEvent->SetEndCallback(std::move(onEnd));
+    return true;
+}
+
+bool CMediaPlayer::QueueNext(const char* path) {
+    if (!m_pMediaQueue || !path || std::strlen(path) + 1 > static_cast<size_t>(kMaxPath))
+        return false;
+    return m_pMediaQueue->QueueNext(path);
+}
+
+void CMediaPlayer::CancelNext() {
+    if (m_pMediaQueue)
+        m_pMediaQueue->CancelNext();
+}
+
+bool CMediaPlayer::SetTrackCallback(std::function<void(const std::string&)> onTrack) {
+    if (!m_pMediaQueue)
+        return false;
+    m_pMediaQueue->SetTrackCallback(std::move(onTrack));
     return true;
 }

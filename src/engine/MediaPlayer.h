@@ -10,6 +10,7 @@
 
 #include <climits>
 #include <functional>
+#include <string>
 
 #include "platform/media/MediaGraph.h"
 
@@ -20,7 +21,7 @@ class CMediaPlayer {
     CMediaPlayer& operator=(const CMediaPlayer&) = delete;
 
     // Releases every interface held (in the reverse order of their use: control, event,
-    // seeking, audio, and the graph last).
+    // queue, seeking, audio, and the graph last).
     virtual void ReleaseAll();
     virtual ~CMediaPlayer();
     // Creates the graph and asks it for its other interfaces; false if a graph exists or the
@@ -51,6 +52,13 @@ class CMediaPlayer {
     // `onEnd` runs on a thread of the graph's when the stream ends (or an error ends it); it
     // must only signal. False without the event interface.
     bool SetEndCallback(std::function<void()> onEnd);
+    // The gapless hand-over (media::IMediaQueue): `path` continues the stream once the
+    // playing file runs out; false when the graph cannot take it (the stream then ends as it
+    // would have). `onTrack` runs on a thread of the graph's, with the path, when a queued
+    // file's first sample is heard; it must only signal.
+    bool QueueNext(const char* path);
+    void CancelNext();
+    bool SetTrackCallback(std::function<void(const std::string&)> onTrack);
 
     static constexpr int kMaxPath = PATH_MAX; // bytes, terminator included
     static constexpr int kStateTimeoutMs = 10;
@@ -61,6 +69,7 @@ class CMediaPlayer {
     media::IBasicAudio* m_pBasicAudio;
     media::IMediaSeeking* m_pMediaSeeking;
     media::IMediaEvent* m_pMediaEvent;
+    media::IMediaQueue* m_pMediaQueue;
     media::IMediaControl* m_pMediaControl;
     media::IGraphBuilder* m_pGraphBuilder;
 };

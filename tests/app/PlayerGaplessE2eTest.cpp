@@ -1,7 +1,8 @@
-// The real program playing MP3 tracks in a row into the private sound rig: one 440 Hz tone cut
-// into three files at samples that are no frame boundaries, named on the command line, is
-// heard as the tone whole (no silence at either join, the phase continuous, the length of the
-// tone), and media control follows each track as it is heard.
+// The real program playing tracks in a row into the private sound rig: one 440 Hz tone cut
+// into three files (MP3 files at samples that are no frame boundaries, wave files at samples
+// that no block size divides), named on the command line, is heard as the tone whole (no
+// silence at either join, the phase continuous, the length of the tone), and media control
+// follows each track as it is heard.
 #include "E2eSuite.h"
 #include "MprisBus.h"
 
@@ -22,16 +23,35 @@ using testsupport::SoundRig;
 namespace {
 
 constexpr int kSinkRate = 48000;
-constexpr int kRate = 44100;
-const long kCuts[] = {44707, 89513}; // where the tone was cut, in samples of the files
-constexpr long kToneSamples = 132300;
+constexpr int kRate = 44100; // of the MP3 files
 const char* const kSequential = "WndPosition:200,200\r\nTopMost:0\r\nPlayList:1\r\nPlayMode:1\r\n";
 
-std::string Part(int i) {
-    return Fixture("mp3/tone-440hz-3s-part" + std::to_string(i) + "-of-3.mp3");
-}
+// One tone cut in three files, joined by the engine that plays them.
+struct Tone {
+    const char* name;
+    const char* parts; // the fixture's path, "%d" for the part's number
+    int rate;
+    long cuts[2]; // where the tone was cut, in samples of the files
+    long samples;
+    // How far the length heard may be off: an MP3 frame, or what the framework clips at a
+    // stream's ends (up to 25 ms each).
+    double slackMs;
+
+    std::string Part(int i) const {
+        char name[128];
+        std::snprintf(name, sizeof name, parts, i);
+        return Fixture(name);
+    }
+};
+const Tone kTones[] = {
+    {"Mp3", "mp3/tone-440hz-3s-part%d-of-3.mp3", kRate, {44707, 89513}, 132300, 1152e3 / kRate},
+    // The media framework takes the next file once it has read the one playing, about a second
+    // before its end: parts of two seconds leave the window time to queue the next.
+    {"Wave", "media/tone-440hz-5s-part%d-of-3.wav", 22050, {44117, 88289}, 110250, 50},
+};
 
 class GaplessTest : public E2eSuite</*tray*/ false, /*sound*/ true> {};
+class GaplessToneTest : public GaplessTest, public ::testing::WithParamInterface<Tone> {};
 
 // The file URLs the player's properties announced as the current track, in order, repeats
 // left out (the track list's own signals are passed over).
@@ -60,10 +80,13 @@ std::vector<std::string> AnnouncedUrls(const std::string& monitor) {
     return urls;
 }
 
-// The three parts, then a track that starts with two seconds of silence (and joins as well):
+// The three parts, then an MP3 track that starts with two seconds of silence (it joins MP3
+// parts, and starts when wave parts end):
 // the recording holds the tone alone, then silence. Media control announces each part once
 // it is heard, with its own row's id, and the position counts within the track heard.
-TEST_F(GaplessTest, ThreePartsOfOneToneNamedOnTheCommandLineAreHeardAsTheToneWhole) {
+TEST_P(GaplessToneTest, ThreePartsOfOneToneNamedOnTheCommandLineAreHeardAsTheToneWhole) {
+    const Tone& t = GetParam();
+    const auto Part = [&t](int i) { return t.Part(i); };
     SessionBus bus;
     ASSERT_TRUE(bus.Ok()) << "dbus-run-session did not start";
     const std::string quiet = Fixture("mp3/vbr-no-header-2s-silence-30s-tone-44100.mp3");
@@ -100,10 +123,10 @@ TEST_F(GaplessTest, ThreePartsOfOneToneNamedOnTheCommandLineAreHeardAsTheToneWho
                                               "file://" + quiet}));
 
     // The tone as the three files decode, at the sink's rate: a sine of 440 Hz.
-    std::vector<double> tone(kToneSamples);
-    for (long i = 0; i < kToneSamples; ++i)
-        tone[size_t(i)] = std::sin(2 * M_PI * 440.0 * double(i) / kRate);
-    const std::vector<double> want = testsupport::Resample(tone, kRate, kSinkRate);
+    std::vector<double> tone(size_t(t.samples));
+    for (long i = 0; i < t.samples; ++i)
+        tone[size_t(i)] = std::sin(2 * M_PI * 440.0 * double(i) / t.rate);
+    const std::vector<double> want = testsupport::Resample(tone, t.rate, kSinkRate);
 
     const double thr = 0.2 * testsupport::Peak(heard);
     const long first = testsupport::FirstAbove(heard, thr);
@@ -113,8 +136,8 @@ TEST_F(GaplessTest, ThreePartsOfOneToneNamedOnTheCommandLineAreHeardAsTheToneWho
     for (long i = first; i < long(heard.size()) && i - last < kSinkRate / 10; ++i)
         if (std::fabs(heard[size_t(i)]) > thr)
             last = i;
-    const long frame = 1152L * kSinkRate / kRate;
-    const long wantLength = kToneSamples * kSinkRate / kRate;
+    const long frame = long(t.slackMs * kSinkRate / 1000);
+    const long wantLength = t.samples * kSinkRate / t.rate;
     std::printf("heard %ld samples at %d Hz, the tone %ld\n", last - first, kSinkRate, wantLength);
     EXPECT_NEAR(double(last - first), double(wantLength), double(frame));
 
@@ -132,7 +155,7 @@ TEST_F(GaplessTest, ThreePartsOfOneToneNamedOnTheCommandLineAreHeardAsTheToneWho
     for (int j = 0; j < 2; ++j) {
         SCOPED_TRACE("join " + std::to_string(j + 1));
         const testsupport::Join join =
-            testsupport::MeasureJoin(heard, want, kCuts[j] * kSinkRate / kRate, shift, kSinkRate);
+            testsupport::MeasureJoin(heard, want, t.cuts[j] * kSinkRate / t.rate, shift, kSinkRate);
         ASSERT_TRUE(join.found);
         std::printf("join %d: %ld samples (at %d Hz) off the tone before it (correlation %.4f / "
                     "%.4f); quietest 5 ms %.0f of %.0f RMS\n",
@@ -143,6 +166,11 @@ TEST_F(GaplessTest, ThreePartsOfOneToneNamedOnTheCommandLineAreHeardAsTheToneWho
         EXPECT_GT(join.quietest, 0.5 * level) << "a stretch of silence was heard";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, GaplessToneTest, ::testing::ValuesIn(kTones),
+                         [](const ::testing::TestParamInfo<Tone>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // The tone heard in a recording's left channel, 100 ms at a time: 440, 1000 or 0 for
 // anything else.

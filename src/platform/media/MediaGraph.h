@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace media {
 
@@ -27,7 +28,7 @@ bool MediaStarted();
 // Graphs created and not yet released.
 int LiveGraphs();
 
-enum class Iid { GraphBuilder, MediaControl, MediaEvent, MediaSeeking, BasicAudio };
+enum class Iid { GraphBuilder, MediaControl, MediaEvent, MediaSeeking, BasicAudio, MediaQueue };
 
 // Reference-counted base of every interface: the object lives while a reference is held.
 class IUnknown {
@@ -68,6 +69,26 @@ class IMediaControl : public IUnknown {
 class IMediaEvent : public IUnknown {
   public:
     virtual void SetEndCallback(std::function<void()> onEnd) = 0;
+};
+
+// The gapless hand-over: a file queued while one plays continues the same stream once the
+// playing one runs out, without a gap. The graph takes the next file when it has read all of
+// the playing one; one queued after that is refused (the stream then ends as it would have).
+// From the moment the queued file's first sample is heard, position and duration are its own,
+// and the end of the stream is the end of the last file handed over. A file that fails to play
+// ends the stream where the one before it ends.
+class IMediaQueue : public IUnknown {
+  public:
+    // Queues `path` (UTF-8) after the file playing, replacing one queued before. False for
+    // anything but a regular file, a file whose decoded format differs from the playing one's
+    // (a change of format would make the sink drop what it still holds), or when the playing
+    // file has been read to its end already.
+    virtual bool QueueNext(const char* path) = 0;
+    // Forgets the file queued; one the graph has taken already is heard all the same.
+    virtual void CancelNext() = 0;
+    // `onTrack` runs on a thread of the framework's when the first sample of a queued file is
+    // heard, with the file's path; it must only signal. Any thread may set it.
+    virtual void SetTrackCallback(std::function<void(const std::string&)> onTrack) = 0;
 };
 
 // Seeking flags (the low bits select how the current position is given).

@@ -6,6 +6,9 @@
 // synchronously on the streaming threads that post them (nothing queues up on the bus, and no
 // main loop is needed); they only set the flags below and wake a waiting RenderFile.
 //
+// A file queued (IMediaQueue) joins the stream through playbin's own gapless hand-over
+// (PlaybinHandOver.h); until it is heard, position and duration stay the playing file's.
+//
 // State changes run on a thread of their own, and the caller waits for one only a short
 // while: a sound server that stops answering holds the sink, and with it the change, until it
 // answers again. A graph whose change does not end in time is abandoned: every later call
@@ -15,8 +18,11 @@
 #include "platform/media/MediaGraph.h"
 
 #include "platform/file/FileIo.h"
+#include "platform/media/JoinFormat.h"
+#include "platform/media/PlaybinHandOver.h"
 #include "platform/media/SoundFont.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -60,6 +66,7 @@ struct BusNews {
     std::mutex lock;                  // guards the end callback and the wait of RenderFile
     std::condition_variable wake;
     std::function<void()> onEnd;
+    std::shared_ptr<PlaybinHandOver> handOver; // set before the handler
 
     void Wake() {
         std::lock_guard<std::mutex> guard(lock);
@@ -127,7 +134,8 @@ class PlaybinGraph final : public IGraphBuilder,
                            public IMediaControl,
                            public IMediaEvent,
                            public IMediaSeeking,
-                           public IBasicAudio {
+                           public IBasicAudio,
+                           public IMediaQueue {
   public:
     static PlaybinGraph* Make() {
         if (!MediaStarted())
@@ -168,6 +176,9 @@ class PlaybinGraph final : public IGraphBuilder,
             break;
         case Iid::BasicAudio:
             *out = static_cast<IBasicAudio*>(this);
+            break;
+        case Iid::MediaQueue:
+            *out = static_cast<IMediaQueue*>(this);
             break;
         default:
             *out = nullptr;
@@ -212,22 +223,27 @@ class PlaybinGraph final : public IGraphBuilder,
             return false;
         }
         m_rendered = true;
+        m_news->handOver->Rendered(JoinFormat(path));
         return true;
     }
 
     // IMediaControl
     bool Run() override {
-        if (!m_rendered)
+        if (!m_rendered || !ChangeState(GST_STATE_PLAYING))
             return false;
-        return ChangeState(GST_STATE_PLAYING);
+        // The running time goes on from where it held, on a new base time.
+        m_news->handOver->Arm();
+        return true;
     }
     // PAUSED keeps the stream where it is: the sink stops its clock, the position holds.
     bool Pause() override {
         if (!m_rendered)
             return false;
+        m_news->handOver->Disarm();
         return ChangeState(GST_STATE_PAUSED);
     }
     bool Stop() override {
+        m_news->handOver->Clear();
         m_news->eos.store(0, std::memory_order_relaxed);
         m_seekTargetNs = -1;
         return ChangeState(GST_STATE_READY);
@@ -268,6 +284,13 @@ class PlaybinGraph final : public IGraphBuilder,
         // test expects; the last buffer's time may fall a little short of it.
         if (m_news->eos.load(std::memory_order_relaxed))
             return GetDuration(units);
+        // The next file has reached the sink but is not heard yet: the sink already counts in
+        // its time, so the playing file's position is its length less what is left of it.
+        const int64_t left = m_news->handOver->TimeToJoin();
+        if (left >= 0 && GetDuration(units)) {
+            *units = std::max<int64_t>(0, *units - left / 100);
+            return true;
+        }
         gint64 ns = 0;
         if (!gst_element_query_position(m_playbin, GST_FORMAT_TIME, &ns) || ns < 0) {
             // Until a seek has flushed through, the position is where it was sent.
@@ -289,10 +312,22 @@ class PlaybinGraph final : public IGraphBuilder,
         if (!units || m_abandoned)
             return false;
         gint64 ns = 0;
-        if (m_news->durationChanged.exchange(0, std::memory_order_relaxed) || m_durationNs < 0) {
+        // A file heard after a hand-over has a length of its own.
+        const int32_t heard = m_news->handOver->Heard();
+        if (heard != m_heardSeen) {
+            m_heardSeen = heard;
+            m_durationNs = -1;
+        }
+        // Once the next file is handed over, the graph answers with its length: the playing
+        // file's is kept until the next is heard.
+        const bool ahead = m_news->handOver->Ahead();
+        if (m_durationNs < 0 ||
+            (!ahead && m_news->durationChanged.exchange(0, std::memory_order_relaxed))) {
             if (gst_element_query_duration(m_playbin, GST_FORMAT_TIME, &ns) && ns >= 0)
                 m_durationNs = ns;
         }
+        if (!ahead)
+            m_news->handOver->SetLength(m_durationNs);
         // A stream without a length in its headers (MPEG audio without a VBR header) may
         // end before the parser has estimated one: its length is then where it ended.
         if (m_durationNs < 0 && m_news->eos.load(std::memory_order_relaxed) &&
@@ -316,6 +351,10 @@ class PlaybinGraph final : public IGraphBuilder,
         int flags = GST_SEEK_FLAG_FLUSH;
         if (currentFlags & AM_SEEKING_SeekToKeyFrame)
             flags |= GST_SEEK_FLAG_KEY_UNIT;
+        // A seek goes to the stream the sink takes in: once the next file has reached it, that
+        // file is the one heard from here on. The end of the one before a file that failed
+        // would move: the stream ends now.
+        m_news->handOver->SettleBeforeSeek();
         if (!gst_element_seek_simple(m_playbin, GST_FORMAT_TIME, static_cast<GstSeekFlags>(flags),
                                      *current * 100))
             return false;
@@ -339,16 +378,52 @@ class PlaybinGraph final : public IGraphBuilder,
         return true;
     }
 
+    // IMediaQueue
+    bool QueueNext(const char* path) override {
+        if (!path || !*path || !m_rendered || m_abandoned)
+            return false;
+        const int fd = OpenRegularFile(path, O_RDONLY);
+        if (fd < 0)
+            return false;
+        ::close(fd);
+        const std::string format = JoinFormat(path);
+        GError* err = nullptr;
+        gchar* uri = gst_filename_to_uri(path, &err);
+        g_clear_error(&err);
+        if (!uri)
+            return false;
+        const std::string text = uri;
+        g_free(uri);
+        // The last file handed over (or rendered) is the one the queued file follows.
+        return !m_news->eos.load(std::memory_order_relaxed) &&
+               m_news->handOver->Queue(text, path, format);
+    }
+    void CancelNext() override { m_news->handOver->Cancel(); }
+    void SetTrackCallback(std::function<void(const std::string&)> onTrack) override {
+        m_news->handOver->SetTrackCallback(std::move(onTrack));
+    }
+
   private:
     PlaybinGraph(GstElement* playbin, GstElement* audioSink)
         : m_playbin(GST_ELEMENT(gst_object_ref_sink(playbin))), m_audioSink(audioSink),
           m_bus(gst_element_get_bus(m_playbin)), m_news(std::make_shared<BusNews>()) {
         m_news->pipeline = GST_OBJECT(m_playbin);
+        // A file handed over that fails ends the stream where the one before ends.
+        std::weak_ptr<BusNews> news = m_news;
+        m_news->handOver = PlaybinHandOver::Attach(m_playbin, m_audioSink, [news] {
+            if (auto n = news.lock()) {
+                n->eos.store(1, std::memory_order_relaxed);
+                n->Ended();
+            }
+        });
         gst_bus_set_sync_handler(m_bus, &PlaybinGraph::OnBusMessage,
                                  new std::shared_ptr<BusNews>(m_news), &PlaybinGraph::FreeNews);
         g_liveGraphs.fetch_add(1, std::memory_order_relaxed);
     }
     ~PlaybinGraph() override {
+        // Nothing is announced once the graph is gone: the track callback may hold its owner.
+        m_news->handOver->SetTrackCallback(nullptr);
+        m_news->handOver->Clear();
         // NULL joins the streaming threads. An abandoned pipeline gets there on a thread of its
         // own once its stuck change has ended, and is freed there.
         if (!ChangeState(GST_STATE_NULL))
@@ -421,6 +496,8 @@ class PlaybinGraph final : public IGraphBuilder,
     // Back to an empty graph: streaming threads joined, flags cleared.
     void Reset() {
         ChangeState(GST_STATE_NULL);
+        m_news->handOver->Clear();
+        m_heardSeen = 0;
         m_rendered = false;
         m_durationNs = -1;
         m_seekTargetNs = -1;
@@ -435,6 +512,10 @@ class PlaybinGraph final : public IGraphBuilder,
         news.messages.fetch_add(1, std::memory_order_relaxed);
         switch (GST_MESSAGE_TYPE(msg)) {
         case GST_MESSAGE_ERROR:
+            // A file handed over that fails before it reaches the sink leaves the playing one
+            // to play out.
+            if (news.handOver->NextFailed())
+                break;
             // An error while playing ends the stream: the position reaches the duration
             // and the caller moves on.
             news.error.store(1, std::memory_order_relaxed);
@@ -474,6 +555,7 @@ class PlaybinGraph final : public IGraphBuilder,
     bool m_rendered = false;
     int64_t m_durationNs = -1;
     int64_t m_seekTargetNs = -1; // last seek, until the graph reports a position again
+    int32_t m_heardSeen = 0;     // files heard after a hand-over, as the length last knew
     long m_volume = 0;
 };
 
