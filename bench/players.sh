@@ -26,25 +26,8 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 cmake --build "$build" --target melodeck start_time >/dev/null
 
-tmp=$(mktemp -d)
-xvfb=
-cleanup() {
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-  "$repo/tests/support/pulse-rig.sh" stop "$tmp/rig" 2>/dev/null || true
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-n=$(( ($$ % 300) + 400 ))
-while [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-xvfb=$!
-export DISPLAY=":$n"
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
-mkdir -p "$tmp/rig" "$tmp/home" "$tmp/run" "$tmp/cwd"
-chmod 700 "$tmp/run"
-eval "$(RIG_OWNER_PID=$$ "$repo/tests/support/pulse-rig.sh" start "$tmp/rig")"
-export PULSE_SERVER PULSE_SINK HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/run"
-unset DBUS_SESSION_BUS_ADDRESS QT_QPA_PLATFORM
+. "$repo/bench/desktop.sh"
+unset DBUS_SESSION_BUS_ADDRESS
 
 # 40 s of music-like sound: a few chords of plucked notes over a soft pad.
 sox -n -r 44100 -c 2 -b 16 "$tmp/pad.wav" synth 40 sine 220 sine 277 sine 330 tremolo 3 40 gain -14
