@@ -1,11 +1,12 @@
 // A sound server that stops answering (stopped, not gone: its connections stay open) must not
 // hold the caller: stopping and releasing a graph that plays through it returns, and a graph
-// built meanwhile fails as with a dead server. Once the server answers again, the abandoned
-// pipelines are freed, and playing works again.
+// built meanwhile fails as with a dead server, and a volume set returns. Once the server answers
+// again, the abandoned pipelines are freed, and playing works again.
 #include "SoundRig.h"
 #include "engine/MediaPlayer.h"
 
 #include <chrono>
+#include <future>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -22,7 +23,7 @@ bool AllGraphsFreed() {
 
 } // namespace
 
-TEST(MediaStoppedServer, StopAndReleaseReturnAndTheNextTrackFails) {
+TEST(MediaStoppedServer, MuteStopAndReleaseReturnAndTheNextTrackFails) {
     testsupport::SoundRig* rig = testsupport::SoundRig::Get();
     ASSERT_NE(rig, nullptr) << "the sound rig did not start";
     auto* playing = new CMediaPlayer;
@@ -33,6 +34,12 @@ TEST(MediaStoppedServer, StopAndReleaseReturnAndTheNextTrackFails) {
     {
         testsupport::SoundRig::Freeze freeze(*rig, 60);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // Muting is what a track change does first. The server is stopped for a minute: a call
+        // that waits for its answer is still waiting well after ten seconds.
+        auto muted =
+            std::async(std::launch::async, [playing] { return playing->SetVolume(-10000); });
+        EXPECT_EQ(muted.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+            << "a volume set waited for the stopped server";
         playing->Stop(); // returns; whether the stop took is not known while the server is away
         delete playing;
         CMediaPlayer next;

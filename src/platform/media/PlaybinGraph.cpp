@@ -18,6 +18,7 @@
 #include "platform/media/MediaGraph.h"
 
 #include "platform/file/FileIo.h"
+#include "platform/media/GainSetter.h"
 #include "platform/media/JoinFormat.h"
 #include "platform/media/PlaybinHandOver.h"
 #include "platform/media/SoundFont.h"
@@ -367,7 +368,7 @@ class PlaybinGraph final : public IGraphBuilder,
     bool put_Volume(long volume) override {
         if (volume > 0 || volume < -10000 || m_abandoned)
             return false;
-        g_object_set(m_playbin, "volume", VolumeToGain(volume), nullptr);
+        m_gain.Set(VolumeToGain(volume));
         m_volume = volume;
         return true;
     }
@@ -557,6 +558,7 @@ class PlaybinGraph final : public IGraphBuilder,
     int64_t m_seekTargetNs = -1; // last seek, until the graph reports a position again
     int32_t m_heardSeen = 0;     // files heard after a hand-over, as the length last knew
     long m_volume = 0;
+    GainSetter m_gain{m_playbin, &g_pipelinesLeft};
 };
 
 } // namespace
