@@ -21,6 +21,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -346,13 +347,26 @@ class Events {
 
 // The media engine in the window's slot: the next file joins, kTrackChanged is posted once it
 // is heard, and the engine then answers for it; pause, seeking and the volume act on it, and
-// the end is posted once, at its end.
-TEST_F(MediaGapless, TheMediaEngineAnnouncesTheFileHeardAndControlsItAfterAJoin) {
+// the end is posted once, at its end. The same holds for an engine made ahead of its turn
+// (started paused, then resumed).
+class MediaGaplessEngine : public MediaGapless, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MediaGaplessEngine, TheMediaEngineAnnouncesTheFileHeardAndControlsItAfterAJoin) {
     using Event = CPlaybackEngine::Event;
+    const bool madeAhead = GetParam();
     Events events;
     SoundRig::Recording rec(*SoundRig::Get(), kRate);
-    CMediaEngine engine(Part(1), CPlaybackEngine::kVolumeMax, events.Sink());
+    std::unique_ptr<CMediaEngine> made;
+    {
+        const COffThreadEngine::PausedStart hold(madeAhead);
+        made = std::make_unique<CMediaEngine>(Part(1), CPlaybackEngine::kVolumeMax, events.Sink());
+    }
+    CMediaEngine& engine = *made;
     ASSERT_TRUE(events.WaitFor(Event::kStarted)) << "failed: " << engine.Failed();
+    if (madeAhead) {
+        Sleep(300);
+        engine.SetPaused(false);
+    }
     EXPECT_EQ(engine.PlayingTrack(), 0);
     EXPECT_EQ(engine.PlayingPath(), Part(1));
     EXPECT_FALSE(engine.QueueNext(kDir + "a4-ocarina-3s.mid")) << "another format";
@@ -392,3 +406,5 @@ TEST_F(MediaGapless, TheMediaEngineAnnouncesTheFileHeardAndControlsItAfterAJoin)
     EXPECT_GT(testsupport::Peak(Slice(left, 0, long(muted) - kRate / 5)), 1000.0);
     EXPECT_EQ(testsupport::Peak(Slice(left, long(muted), long(left.size()))), 0.0);
 }
+
+INSTANTIATE_TEST_SUITE_P(StartedOrMadeAhead, MediaGaplessEngine, ::testing::Bool());

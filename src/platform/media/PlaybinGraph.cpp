@@ -224,7 +224,8 @@ class PlaybinGraph final : public IGraphBuilder,
             return false;
         }
         m_rendered = true;
-        m_news->handOver->Rendered(JoinFormat(path));
+        m_renderedFormat = JoinFormat(path);
+        m_news->handOver->Rendered(m_renderedFormat);
         return true;
     }
 
@@ -245,6 +246,10 @@ class PlaybinGraph final : public IGraphBuilder,
     }
     bool Stop() override {
         m_news->handOver->Clear();
+        // Run starts the graph again from a file of the format rendered (every file handed over
+        // had it too), and that file may hand over to the next.
+        if (m_rendered)
+            m_news->handOver->Rendered(m_renderedFormat);
         m_news->eos.store(0, std::memory_order_relaxed);
         m_seekTargetNs = -1;
         return ChangeState(GST_STATE_READY);
@@ -554,6 +559,7 @@ class PlaybinGraph final : public IGraphBuilder,
     // Caller's thread only.
     bool m_abandoned = false; // a state change did not end in time
     bool m_rendered = false;
+    std::string m_renderedFormat; // JoinFormat of the file rendered
     int64_t m_durationNs = -1;
     int64_t m_seekTargetNs = -1; // last seek, until the graph reports a position again
     int32_t m_heardSeen = 0;     // files heard after a hand-over, as the length last knew
