@@ -220,7 +220,10 @@ void CPlayListBox::OnModelChange(CPlayList::Change change, int row) {
 
 void CPlayListBox::KeepResponsive() {
     const auto now = std::chrono::steady_clock::now();
-    if (now - m_lastPump < std::chrono::milliseconds(15))
+    // A row's header read takes tens of microseconds: a few milliseconds of rows between
+    // two turns of the windows keeps a media-control call or a click answered well within
+    // a frame, for a few percent more time over the whole addition.
+    if (now - m_lastPump < std::chrono::milliseconds(4))
         return;
     if (m_bBarStale)
         UpdateScrollBar();
