@@ -5,12 +5,9 @@
 # a line. Each run ends the player and waits half a second, so runs do not overlap.
 start_runs() {
   local runs=$1; shift
-  local opts=()
-  while [ "$1" != "--" ]; do opts+=("$1"); shift; done
-  shift
   local out
   for _ in $(seq "$runs"); do
-    out=$(cd "$tmp/cwd" && "$build/bench/start_time" "${opts[@]}" -- "$@")
+    out=$(cd "$tmp/cwd" && "$build/bench/start_time" "$@")
     echo "${out%% *}"
     stop_pid "${out##* }"
     sleep 0.5

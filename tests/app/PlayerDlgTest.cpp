@@ -55,6 +55,14 @@ class PlayerDlgTest : public ::testing::Test {
         ResetProcessState();
     }
     CPlayListBox& Box() { return *m_dlg->GetListBox(); }
+    // A window of its own, not yet created, that keeps the session, as the program's does.
+    void RemakeKeepingTheSession() {
+        m_dlg.reset();
+        ResetProcessState();
+        g_strBaseDir = m_dir.Path();
+        m_dlg = std::make_unique<CPlayerDlg>();
+        m_dlg->UseSession(true);
+    }
     // A framework track's start ends on a thread of its own and is posted to the window:
     // handles posted messages until the start's result has arrived.
     void Settle() {
@@ -603,12 +611,7 @@ TEST_F(PlayerDlgTest, TheSessionComesBackMarkedWaitingAtItsPositionAndRowChanges
                                         "\r\n"
                                         "#EXTINF:20,Bee\r\n" +
                                         b + "\r\n");
-    // A window of its own that keeps the session, as the program's does.
-    m_dlg.reset();
-    ResetProcessState();
-    g_strBaseDir = m_dir.Path();
-    m_dlg = std::make_unique<CPlayerDlg>();
-    m_dlg->UseSession(true);
+    RemakeKeepingTheSession();
     ASSERT_TRUE(m_dlg->Create(IDD_PLAYER, nullptr));
     m_dlg->ShowWindow(SW_SHOW);
     PumpWaitingMessages();
@@ -658,11 +661,7 @@ TEST_F(PlayerDlgTest, TheMainWindowIsShownFirstAndTheListAndSessionAreInBeforeTh
                            "#MELODECK-CURRENT:index=0,position=75.5,state=paused\r\n"
                            "#EXTINF:90,Bee\r\n" +
                                b + "\r\n");
-    m_dlg.reset();
-    ResetProcessState();
-    g_strBaseDir = m_dir.Path();
-    m_dlg = std::make_unique<CPlayerDlg>();
-    m_dlg->UseSession(true);
+    RemakeKeepingTheSession();
     int calls = 0;
     bool mainShown = false, listThere = true;
     m_dlg->SetAfterMapRequest([&] {
