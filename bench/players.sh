@@ -4,8 +4,9 @@
 # null sink, all playing the same 44.1 kHz MP3:
 #   bench/players.sh [BUILD_DIR]          (default: build)
 # Installs audacious and qmmp with apt-get when they are missing. Prints per player:
-#   start    ms from starting it to its main window being mapped (median of 5 runs, after
-#            an untimed first run that fills the player's caches)
+#   start    ms from starting it to its main window being mapped: min, median and max of
+#            START_RUNS runs (default 15), after an untimed first run that fills the
+#            player's caches (bench/start.sh compares builds of Melodeck alone)
 #   playing  CPU of the whole process over 30 s of playing, % of one core
 #   rss      resident memory at the end of those 30 s, MiB
 #   idle     CPU over 20 s stopped with the windows shown, % of one core
@@ -27,7 +28,9 @@ fi
 cmake --build "$build" --target melodeck start_time >/dev/null
 
 . "$repo/bench/desktop.sh"
+. "$repo/bench/starts.sh"
 unset DBUS_SESSION_BUS_ADDRESS
+runs=${START_RUNS:-15}
 
 # 40 s of music-like sound: a few chords of plucked notes over a soft pad.
 sox -n -r 44100 -c 2 -b 16 "$tmp/pad.wav" synth 40 sine 220 sine 277 sine 330 tremolo 3 40 gain -14
@@ -37,7 +40,6 @@ lame --quiet -b 192 "$tmp/track.wav" "$tmp/track.mp3"
 
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 hz=$(getconf CLK_TCK)
-stop_pid() { kill "$1" 2>/dev/null; for _ in $(seq 50); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done; kill -9 "$1" 2>/dev/null; return 0; }
 
 # cpu_of PID SECONDS: % of one core the process used over the next SECONDS.
 cpu_of() {
@@ -52,7 +54,7 @@ measure() {
   local opts=()
   while [ "$1" != "--" ]; do opts+=("$1"); shift; done
   shift
-  local starts=() out pid
+  local pid
   # A first run that lasts fills the caches a player keeps between runs (GStreamer's plug-in
   # registry, font caches), as on a desktop where it has run before; it is not timed.
   (cd "$tmp/cwd" && exec "$@") >/dev/null 2>&1 &
@@ -60,14 +62,8 @@ measure() {
   sleep 6
   stop_pid "$pid"
   sleep 0.5
-  for _ in 1 2 3 4 5; do
-    out=$(cd "$tmp/cwd" && "$build/bench/start_time" "${opts[@]}" -- "$@")
-    starts+=("${out%% *}")
-    stop_pid "${out##* }"
-    sleep 0.5
-  done
   local start
-  start=$(printf '%s\n' "${starts[@]}" | sort -n | sed -n 3p)
+  start=$(start_runs "$runs" "${opts[@]}" -- "$@" | spread)
   (cd "$tmp/cwd" && exec "$@" "$tmp/track.mp3") >/dev/null 2>&1 &
   pid=$!
   sleep 3
@@ -81,7 +77,7 @@ measure() {
   sleep 3
   idle=$(cpu_of "$pid" 20)
   stop_pid "$pid"
-  printf '%-10s start %7.1f ms   playing %6s %%   rss %6s MiB   idle %5s %%\n' \
+  printf '%-10s start %s   playing %6s %%   rss %6s MiB   idle %5s %%\n' \
     "$label" "$start" "$playing" "$rss" "$idle"
 }
 

@@ -13,9 +13,11 @@
 #include "playlist/Globals.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -95,9 +97,10 @@ int CPlayerApp::InitInstance(const std::vector<std::string>& files, bool session
         std::fprintf(stderr, "%s\n", line.c_str());
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // In place of COM: the media framework for non-MP3 tracks, made ready while the windows
-    // are built.
-    media::MediaStartupInBackground();
+    // Joining the session bus starts on a thread of its own: the first window shown asks
+    // for the bus (the accessibility bridge) and would otherwise wait there for the
+    // connection, or without a bus for libdbus's attempt to launch one.
+    std::thread busWarmUp([] { QDBusConnection::sessionBus(); });
     g_strBaseDir = CurrentDirectory();
     if (g_strBaseDir.empty())
         g_strBaseDir = ".";
@@ -106,6 +109,10 @@ int CPlayerApp::InitInstance(const std::vector<std::string>& files, bool session
         CPlayerDlg dlg;
         dlg.SetCommandLineFiles(files);
         dlg.UseSession(session);
+        // In place of COM: the media framework for non-MP3 tracks, made ready on a thread
+        // of its own once the main window has been asked for (it loads plug-ins, which
+        // would hold the dynamic loader's lock against the window's own).
+        dlg.SetAfterMapRequest([] { media::MediaStartupInBackground(); });
         // On the session bus once the main window is on screen: connecting can take tens of
         // milliseconds (without a bus, libdbus first tries to launch one). Without a bus the
         // player runs as before.
@@ -113,6 +120,7 @@ int CPlayerApp::InitInstance(const std::vector<std::string>& files, bool session
         RunAfterFirstShow(&mpris, [&mpris] { mpris.Start(); });
         dlg.DoModal();
     } // the engine is stopped and gone before the media framework ends
+    busWarmUp.join();
     ExitInstance();
     app.reset();
     return 0;

@@ -11,6 +11,7 @@
 
 #include <QWidget>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -126,10 +127,16 @@ BOOL CPlayerDlg::OnInitDialog() {
     LayoutSkinControls();
     PlaceWindow();
     m_rcTime = CRect(8, 113, 98, 147);
-    CreatePlayListWindow();
     CreateSpectrumView();
     m_strTime = "00:00";
     SetWindowText("Melodeck");
+    // The main window goes on screen before the playlist window is built: showing it sends
+    // its map request at once, and the rest (the playlist window, the session, the command
+    // line's files) is done before the loop first paints it, so it shows the same.
+    ShowWindow(SW_SHOW);
+    if (m_afterMapRequest)
+        std::exchange(m_afterMapRequest, nullptr)();
+    CreatePlayListWindow();
     LoadSession();
     AddCommandLine();
     return TRUE;

@@ -65,6 +65,10 @@ class CPlayerDlg : public CDialog {
     // is initialised (before the command line's files), written at exit and after changes
     // of the rows. Off unless set before DoModal.
     void UseSession(bool use) { m_bSession = use; }
+    // Work that may wait until the main window's map request has gone to the display (the
+    // media framework's start-up), run once then, before the playlist window is built and
+    // before the command line's files are added. Set before DoModal.
+    void SetAfterMapRequest(std::function<void()> work) { m_afterMapRequest = std::move(work); }
     // The position the remembered current track resumes from when it is next played (-1:
     // none). It holds from the session's load until any track starts; PlayRow takes it.
     double GetResumePosition() const { return m_resumeId != 0 ? m_resumePosition : -1.0; }
@@ -331,6 +335,7 @@ class CPlayerDlg : public CDialog {
     };
     std::shared_ptr<EngineMailbox> m_mailbox = std::make_shared<EngineMailbox>();
     std::vector<std::string> m_commandLine;
+    std::function<void()> m_afterMapRequest;
     transport::FailedStarts m_failedStarts;
     bool m_bTrayAdded = false;
     bool m_bMinimized = false; // minimised by MIN where no tray exists

@@ -6,7 +6,8 @@
 // track), what the play order does to the selection, Next after Stop, the order after the
 // playing row is deleted, additions while a track plays, the random order's generator, the
 // volume slider's keys and scale, Enter and Escape, the About windows, and the session
-// file (the list coming back marked at its position, row changes written).
+// file (the list coming back marked at its position, row changes written), and the start's
+// order (the main window shown before the playlist window and the session are made).
 #include "../platform/GuiTest.h"
 #include "TempFolder.h"
 
@@ -54,6 +55,14 @@ class PlayerDlgTest : public ::testing::Test {
         ResetProcessState();
     }
     CPlayListBox& Box() { return *m_dlg->GetListBox(); }
+    // A window of its own, not yet created, that keeps the session, as the program's does.
+    void RemakeKeepingTheSession() {
+        m_dlg.reset();
+        ResetProcessState();
+        g_strBaseDir = m_dir.Path();
+        m_dlg = std::make_unique<CPlayerDlg>();
+        m_dlg->UseSession(true);
+    }
     // A framework track's start ends on a thread of its own and is posted to the window:
     // handles posted messages until the start's result has arrived.
     void Settle() {
@@ -602,12 +611,7 @@ TEST_F(PlayerDlgTest, TheSessionComesBackMarkedWaitingAtItsPositionAndRowChanges
                                         "\r\n"
                                         "#EXTINF:20,Bee\r\n" +
                                         b + "\r\n");
-    // A window of its own that keeps the session, as the program's does.
-    m_dlg.reset();
-    ResetProcessState();
-    g_strBaseDir = m_dir.Path();
-    m_dlg = std::make_unique<CPlayerDlg>();
-    m_dlg->UseSession(true);
+    RemakeKeepingTheSession();
     ASSERT_TRUE(m_dlg->Create(IDD_PLAYER, nullptr));
     m_dlg->ShowWindow(SW_SHOW);
     PumpWaitingMessages();
@@ -648,6 +652,41 @@ TEST_F(PlayerDlgTest, TheSessionComesBackMarkedWaitingAtItsPositionAndRowChanges
     m_dlg->OnPlay();
     EXPECT_EQ(m_dlg->GetCurrentFile(), b);
     EXPECT_DOUBLE_EQ(m_dlg->GetResumePosition(), -1.0);
+}
+
+TEST_F(PlayerDlgTest, TheMainWindowIsShownFirstAndTheListAndSessionAreInBeforeTheLoopRuns) {
+    const std::string b = Copy("media/tone-440-3s.wav", "b.wav");
+    testsupport::WriteFile(SessionPath(m_dir.Path()),
+                           "#EXTM3U\r\n"
+                           "#MELODECK-CURRENT:index=0,position=75.5,state=paused\r\n"
+                           "#EXTINF:90,Bee\r\n" +
+                               b + "\r\n");
+    RemakeKeepingTheSession();
+    int calls = 0;
+    bool mainShown = false, listThere = true;
+    m_dlg->SetAfterMapRequest([&] {
+        ++calls;
+        mainShown = m_dlg->GetSafeHwnd()->isVisible();
+        listThere = m_dlg->GetListBox() != nullptr;
+    });
+    ASSERT_TRUE(m_dlg->Create(IDD_PLAYER, nullptr));
+
+    // The work waiting for the map request ran once, with the main window shown and before
+    // the playlist window was built.
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(mainShown);
+    EXPECT_FALSE(listThere);
+    // No event handled yet, and what the first paint draws is in place: the playlist window
+    // shown, the session's row marked and the time where it stood.
+    ASSERT_NE(m_dlg->GetListBox(), nullptr);
+    EXPECT_TRUE(Box().GetSafeHwnd()->window()->isVisible());
+    EXPECT_NE(Box().GetSafeHwnd()->window(), m_dlg->GetSafeHwnd());
+    ASSERT_EQ(Box().GetCount(), 1);
+    EXPECT_EQ(Box().GetCurrentTrack(), 0);
+    EXPECT_EQ(m_dlg->GetTimeText(), "01:15");
+    EXPECT_DOUBLE_EQ(m_dlg->GetResumePosition(), 75.5);
+    PumpWaitingMessages();
+    EXPECT_EQ(calls, 1);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/ui/Cursor.h"
 
+#include "platform/ui/GdiObjects.h"
 #include "platform/ui/Resources.h"
 
 #include <QApplication>
@@ -21,7 +22,7 @@ HCURSOR LoadCursorResource(UINT id) {
     const CursorRes* r = res::FindCursor(id);
     if (!r)
         return nullptr;
-    QPixmap pm(QString::fromUtf8(r->file));
+    const QPixmap pm = QPixmap::fromImage(ReadImageFile(r->file));
     if (pm.isNull())
         return nullptr;
     auto* c = new CursorData{QCursor(pm, r->hotX, r->hotY)};
@@ -88,8 +89,11 @@ HICON LoadIconResource(UINT id) {
     if (!r)
         return nullptr;
     auto* icon = new QIcon;
-    for (size_t i = 0; i < r->count; ++i)
-        icon->addFile(QString::fromUtf8(r->files[i]));
+    for (size_t i = 0; i < r->count; ++i) {
+        const QImage image = ReadImageFile(r->files[i]);
+        if (!image.isNull())
+            icon->addPixmap(QPixmap::fromImage(image));
+    }
     if (icon->isNull()) {
         delete icon;
         return nullptr;

@@ -3,21 +3,30 @@
 #include "platform/ui/Dc.h"
 #include "platform/ui/Resources.h"
 
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
 
 // ---- bitmaps -------------------------------------------------------------------------------
 
+QImage ReadImageFile(const char* file) {
+    const QString name = QString::fromUtf8(file);
+    QImageReader reader(name, QFileInfo(name).suffix().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
 HBITMAP LoadBitmapResource(UINT id) {
     const BitmapRes* r = res::FindBitmap(id);
     if (!r)
         return nullptr;
-    QImage img(QString::fromUtf8(r->file));
+    const QImage img = ReadImageFile(r->file);
     if (img.isNull())
         return nullptr;
     auto* b = new GdiBitmap;

@@ -49,6 +49,10 @@ struct BITMAP {
     void* bmBits = nullptr;
 };
 
+// An embedded image, read in the format its name ends with. Left to guess the format, Qt's
+// reader first loads every image plug-in installed to ask whether it reads the file:
+// milliseconds spent before the first window is on screen, for formats Qt reads itself.
+QImage ReadImageFile(const char* file);
 // Loads bitmap resource `id` (the program's embedded BMP files); null when there is none.
 HBITMAP LoadBitmapResource(UINT id);
 // A bitmap of w x h: monochrome when bitsPixel is 1, else colour; all pixels 0 (black),
