@@ -27,6 +27,7 @@
 #include "res/ResourceIds.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -344,6 +345,29 @@ void CPlayerDlg::PrepareNextEngine() {
     m_pNextEngine =
         MakeEngine(m_next.path, 0.0, /*paused*/ true, m_nextEngineKind, m_nNextGeneration);
     m_nPreparedId = m_next.id;
+    m_bNextAimed = false;
+    AimNextEngine();
+}
+
+void CPlayerDlg::AimNextEngine() {
+    using namespace std::chrono;
+    if (g_bPlaying != 1 || m_bPaused || !m_pNextEngine || m_bNextAimed || !m_pEngine ||
+        m_bStartPending || m_nPreparedId != m_next.id || m_pNextEngine->Failed())
+        return;
+    const auto end = m_pEngine->HeardEnd();
+    if (!end)
+        return;
+    const double left = duration<double>(*end - steady_clock::now()).count();
+    if (left < kAimLeastSeconds)
+        return;
+    // Too early yet, or the next engine's start still under way: looked at again.
+    if (left > kAimLeadSeconds) {
+        SetTimer(kAimTimer, UINT(std::max(left - kAimLeadSeconds, 0.02) * 1000));
+        return;
+    }
+    m_bNextAimed = m_pNextEngine->ResumeAt(*end);
+    if (!m_bNextAimed && m_pNextEngine->Starting())
+        SetTimer(kAimTimer, 50);
 }
 
 bool CPlayerDlg::PromoteNextEngine(int row) {
@@ -376,6 +400,7 @@ bool CPlayerDlg::PromoteNextEngine(int row) {
 }
 
 void CPlayerDlg::DropNextEngine() {
+    m_bNextAimed = false;
     if (!m_pNextEngine)
         return;
     m_pNextEngine->Stop();
@@ -458,8 +483,10 @@ void CPlayerDlg::Poll() {
     }
     if (TrackEnded())
         PlayNextByOrder();
-    else
+    else if (!m_pNextEngine)
         PrepareNextEngine();
+    else
+        AimNextEngine();
 }
 
 bool CPlayerDlg::TrackEnded() {
@@ -531,6 +558,8 @@ void CPlayerDlg::Pause() {
         return;
     m_bPaused = true;
     m_pEngine->SetPaused(true);
+    // A next start timed for the end would be heard: made again after the resume.
+    DropNextEngine();
     // The bars fall as after Stop; the time holds.
     m_spectrum.SetDecoder(nullptr);
     UpdateTimeText();

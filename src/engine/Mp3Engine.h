@@ -29,6 +29,9 @@ class CMp3Engine final : public COffThreadEngine {
 
     double Position() const override;
     double Duration() const override;
+    // When the block holding the last sample was played out, from the moment the last block
+    // was: exact to the device's report, not to a block.
+    std::optional<std::chrono::steady_clock::time_point> HeardEnd() const override;
     CMp3Decoder* SpectrumSource() const override;
     bool SeekInPlace(double) override { return false; }
     bool QueueNext(const std::string& path) override;

@@ -184,6 +184,25 @@ void CMp3Player::ReleaseRetired() {
     }
 }
 
+bool CMp3Player::PlayedAt(uint64_t& samples, std::chrono::steady_clock::time_point& at) const {
+    // All in one total order (seq_cst): a count read unchanged around the two values means the
+    // feeder wrote neither meanwhile.
+    for (;;) {
+        const uint32_t before = m_nPlayedSeq.load();
+        if (before & 1)
+            continue; // the feeder is between the two writes
+        const uint64_t played = m_nPlayed.load();
+        const int64_t ns = m_nPlayedAtNs.load();
+        if (m_nPlayedSeq.load() != before)
+            continue;
+        if (ns == 0)
+            return false;
+        samples = played;
+        at = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(ns));
+        return true;
+    }
+}
+
 void CMp3Player::Feed() {
     CMp3Decoder* decoder = m_pPlaying.load(std::memory_order_relaxed); // the one being decoded
     CWaveOut& out = *m_pWaveOut;
@@ -259,11 +278,18 @@ void CMp3Player::Feed() {
     // Block i has been played: the tracks that start in it are now heard.
     auto played = [&](int i) {
         const Note& note = notes[i];
-        if (note.starts == 0) {
-            m_nPlayed.fetch_add(note.frames, std::memory_order_relaxed);
+        const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                std::chrono::steady_clock::now().time_since_epoch())
+                                .count();
+        m_nPlayedSeq.fetch_add(1);
+        if (note.starts == 0)
+            m_nPlayed.fetch_add(note.frames);
+        else
+            m_nPlayed.store(note.frames);
+        m_nPlayedAtNs.store(now);
+        m_nPlayedSeq.fetch_add(1);
+        if (note.starts == 0)
             return;
-        }
-        m_nPlayed.store(note.frames, std::memory_order_relaxed);
         m_pPlaying.store(note.track, std::memory_order_release);
         for (int k = 0; k < note.starts; ++k) {
             const int track = m_nTrack.fetch_add(1, std::memory_order_acq_rel) + 1;
