@@ -29,8 +29,8 @@ class CMp3Engine final : public COffThreadEngine {
 
     double Position() const override;
     double Duration() const override;
-    // When the block holding the last sample was played out, from the moment the last block
-    // was: exact to the device's report, not to a block.
+    // The moment the last block was played out plus what is left after it: as exact as the
+    // device's report of a played block, not a block's length.
     std::optional<std::chrono::steady_clock::time_point> HeardEnd() const override;
     CMp3Decoder* SpectrumSource() const override;
     bool SeekInPlace(double) override { return false; }
