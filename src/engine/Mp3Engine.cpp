@@ -74,14 +74,11 @@ double CMp3Engine::Duration() const {
 
 std::optional<std::chrono::steady_clock::time_point> CMp3Engine::HeardEnd() const {
     const CMp3Decoder* playing = Ready() && !Ended() ? m_player->PlayingDecoder() : nullptr;
-    uint64_t played = 0;
-    std::chrono::steady_clock::time_point at;
-    if (!playing || m_nRate <= 0 || playing->TotalSamples() <= 0 || !m_player->PlayedAt(played, at))
+    const auto origin = playing ? m_player->HeardOrigin() : std::nullopt;
+    if (!origin || m_nRate <= 0 || playing->TotalSamples() <= 0)
         return std::nullopt;
-    const double left =
-        double(std::max<int64_t>(int64_t(playing->TotalSamples()) - int64_t(played), 0));
-    return at + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                    std::chrono::duration<double>(left / m_nRate));
+    return *origin + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                         std::chrono::duration<double>(double(playing->TotalSamples()) / m_nRate));
 }
 
 CMp3Decoder* CMp3Engine::SpectrumSource() const {

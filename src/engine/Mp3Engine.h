@@ -29,8 +29,8 @@ class CMp3Engine final : public COffThreadEngine {
 
     double Position() const override;
     double Duration() const override;
-    // The moment the last block was played out plus what is left after it: as exact as the
-    // device's report of a played block, not a block's length.
+    // When the track heard began (HeardOrigin) plus its length from the encoder's count of
+    // samples (the LAME tag); nullopt without the count.
     std::optional<std::chrono::steady_clock::time_point> HeardEnd() const override;
     CMp3Decoder* SpectrumSource() const override;
     bool SeekInPlace(double) override { return false; }

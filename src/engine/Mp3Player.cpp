@@ -99,6 +99,7 @@ void CMp3Player::Silence() {
 }
 
 bool CMp3Player::Pause(bool paused) {
+    m_nPauses.fetch_add(1, std::memory_order_relaxed);
     if (m_bStopped || !m_pWaveOut || m_pWaveOut->Pause(paused) != 1)
         return false;
     m_bPaused = paused;
@@ -184,23 +185,11 @@ void CMp3Player::ReleaseRetired() {
     }
 }
 
-bool CMp3Player::PlayedAt(uint64_t& samples, std::chrono::steady_clock::time_point& at) const {
-    // All in one total order (seq_cst): a count read unchanged around the two values means the
-    // feeder wrote neither meanwhile.
-    for (;;) {
-        const uint32_t before = m_nPlayedSeq.load();
-        if (before & 1)
-            continue; // the feeder is between the two writes
-        const uint64_t played = m_nPlayed.load();
-        const int64_t ns = m_nPlayedAtNs.load();
-        if (m_nPlayedSeq.load() != before)
-            continue;
-        if (ns == 0)
-            return false;
-        samples = played;
-        at = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(ns));
-        return true;
-    }
+std::optional<std::chrono::steady_clock::time_point> CMp3Player::HeardOrigin() const {
+    const int64_t ns = m_nOriginNs.load(std::memory_order_relaxed);
+    if (ns == 0)
+        return std::nullopt;
+    return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(ns));
 }
 
 void CMp3Player::Feed() {
@@ -275,19 +264,37 @@ void CMp3Player::Feed() {
         return true;
     };
 
-    // Block i has been played: the tracks that start in it are now heard.
-    auto played = [&](int i) {
-        const Note& note = notes[i];
+    // The moment sample 0 of the track heard was heard, by each of the last few blocks played
+    // (a new track or a pause starts the count again); the earliest is the one kept.
+    constexpr int kOrigins = 8;
+    int64_t origins[kOrigins] = {};
+    int originCount = 0;
+    uint32_t pauses = m_nPauses.load(std::memory_order_relaxed);
+    auto noteOrigin = [&](bool newTrack, uint64_t playedFrames) {
+        const uint32_t nowPauses = m_nPauses.load(std::memory_order_relaxed);
+        if (newTrack || nowPauses != pauses)
+            originCount = 0;
+        pauses = nowPauses;
         const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
                                 std::chrono::steady_clock::now().time_since_epoch())
                                 .count();
-        m_nPlayedSeq.fetch_add(1);
-        if (note.starts == 0)
-            m_nPlayed.fetch_add(note.frames);
-        else
-            m_nPlayed.store(note.frames);
-        m_nPlayedAtNs.store(now);
-        m_nPlayedSeq.fetch_add(1);
+        origins[originCount % kOrigins] =
+            now - int64_t(double(playedFrames) * 1e9 / out.m_nSampleRate);
+        ++originCount;
+        m_nOriginNs.store(*std::min_element(origins, origins + std::min(originCount, kOrigins)),
+                          std::memory_order_relaxed);
+    };
+
+    // Block i has been played: the tracks that start in it are now heard.
+    auto played = [&](int i) {
+        const Note& note = notes[i];
+        const uint64_t total =
+            note.starts == 0
+                ? m_nPlayed.fetch_add(note.frames, std::memory_order_relaxed) + note.frames
+                : note.frames;
+        if (note.starts > 0)
+            m_nPlayed.store(total, std::memory_order_relaxed);
+        noteOrigin(note.starts > 0, total);
         if (note.starts == 0)
             return;
         m_pPlaying.store(note.track, std::memory_order_release);

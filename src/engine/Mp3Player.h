@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <pthread.h>
 #include <vector>
 
@@ -100,9 +101,11 @@ class CMp3Player {
     // first block), from 0 for a queued track (restarting at its first sample). The silence
     // after the end is not counted.
     uint64_t PlayedSamples() const { return m_nPlayed.load(std::memory_order_relaxed); }
-    // PlayedSamples() and the moment (steady clock) the block that brought it there was played
-    // out, read together; false before the first block has been played.
-    bool PlayedAt(uint64_t& samples, std::chrono::steady_clock::time_point& at) const;
+    // When the sample 0 of the track being heard was heard, or would have been (a start inside
+    // the track, a pause since), by the steady clock: from the moments the last few blocks were
+    // reported played, the earliest (a report may come late, never early); nullopt before the
+    // first block has been played.
+    std::optional<std::chrono::steady_clock::time_point> HeardOrigin() const;
     // Owner's thread, once a track change was announced and nothing (spectrum view) refers to
     // the tracks before it any more: makes m_pDecoder the decoder being heard and frees the
     // ones before it. Not after Stop.
@@ -150,8 +153,6 @@ class CMp3Player {
     std::atomic<CMp3Decoder*> m_pPlaying{nullptr};
     std::atomic<int> m_nTrack{0};
     std::atomic<uint64_t> m_nPlayed{0};
-    // When m_nPlayed last moved at a played block (steady clock, ns; 0: not yet), and a count
-    // that is odd while the feeder writes the two (PlayedAt reads them as one).
-    std::atomic<int64_t> m_nPlayedAtNs{0};
-    std::atomic<uint32_t> m_nPlayedSeq{0};
+    std::atomic<int64_t> m_nOriginNs{0}; // HeardOrigin in steady clock ns; 0: not known
+    std::atomic<uint32_t> m_nPauses{0};  // counts Pause calls: a pause moves the origin
 };

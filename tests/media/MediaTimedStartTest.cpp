@@ -1,11 +1,12 @@
 // A media engine held paused at its start and told to resume at a moment (ResumeAt) through the
-// rig's null sink: timed for the moment the playing engine says its last sample is heard, it
-// follows that track without a silence and without both heard together; one paused or stopped
-// before the moment is never heard.
+// rig's null sink: timed for the moment the playing engine (a media or an MP3 engine) says its
+// last sample is heard, it follows that track without a silence and without both heard
+// together; one paused or stopped before the moment is never heard.
 #include "Audible.h"
 #include "Pcm.h"
 #include "SoundRig.h"
 #include "engine/MediaEngine.h"
+#include "engine/Mp3Engine.h"
 
 #include <gtest/gtest.h>
 
@@ -88,44 +89,63 @@ long LongestQuiet(const std::vector<double>& x, long* first, long* last) {
 TEST(MediaTimedStart, AnEngineTimedForTheEndOfTheTrackHeardFollowsItWithoutASilence) {
     SoundRig* rig = SoundRig::Get();
     ASSERT_NE(rig, nullptr);
-    SoundRig::Recording rec(*rig, kRate);
-    Events playingEvents, nextEvents;
-    CMediaEngine playing(kTone, CPlaybackEngine::kVolumeMax, playingEvents.Sink());
-    ASSERT_TRUE(playingEvents.WaitFor(Event::kStarted));
-    std::unique_ptr<CMediaEngine> next = Held(kTone, nextEvents);
-    ASSERT_TRUE(next && !next->Failed());
-    // Half a second before the end, as the window does.
-    Clock::time_point end;
-    for (;;) {
-        const auto heardEnd = playing.HeardEnd();
-        ASSERT_TRUE(heardEnd.has_value());
-        end = *heardEnd;
-        if (end - Clock::now() < std::chrono::milliseconds(500))
-            break;
-        Sleep(20);
+    // The track heard first, by either engine: what its HeardEnd says is what the start is timed
+    // for. (The MP3 engine knows its end from the encoder's count of samples, in the LAME tag.)
+    const std::string kFirsts[] = {kTone, MELODECK_FIXTURES "/mp3/tone-440hz-3s-part1-of-3.mp3"};
+    for (const std::string& firstFile : kFirsts) {
+        SCOPED_TRACE(firstFile);
+        SoundRig::Recording rec(*rig, kRate);
+        Events playingEvents, nextEvents;
+        std::unique_ptr<CPlaybackEngine> playing;
+        if (firstFile == kTone)
+            playing = std::make_unique<CMediaEngine>(firstFile, CPlaybackEngine::kVolumeMax,
+                                                     playingEvents.Sink());
+        else
+            playing = std::make_unique<CMp3Engine>(firstFile, CPlaybackEngine::kVolumeMax,
+                                                   playingEvents.Sink());
+        ASSERT_TRUE(playingEvents.WaitFor(Event::kStarted));
+        std::unique_ptr<CMediaEngine> next = Held(kTone, nextEvents);
+        ASSERT_TRUE(next && !next->Failed());
+        const double firstMs = playing->Duration() * 1000.0;
+        // Half a second before the end, as the window does.
+        Clock::time_point end;
+        for (int tries = 0;; ++tries) {
+            const auto heardEnd = playing->HeardEnd();
+            if (!heardEnd) { // not before the first block is heard
+                ASSERT_LT(tries, 50) << "no end known";
+                Sleep(20);
+                continue;
+            }
+            end = *heardEnd;
+            if (end - Clock::now() < std::chrono::milliseconds(500))
+                break;
+            Sleep(20);
+        }
+        ASSERT_TRUE(next->ResumeAt(end));
+        EXPECT_FALSE(next->ResumeAt(end)) << "timed once";
+        ASSERT_TRUE(playingEvents.WaitFor(Event::kEnded));
+        // Nothing but the timed start makes it heard; the window's resume at the end, once it
+        // is heard, changes nothing.
+        Sleep(1000);
+        next->SetPaused(false);
+        playing->Stop();
+        EXPECT_TRUE(nextEvents.WaitFor(Event::kEnded));
+        Sleep(300);
+        const std::vector<double> left = testsupport::Channel(rec.Stop(), 0);
+        long first = 0, last = 0;
+        const long quiet = LongestQuiet(left, &first, &last);
+        ASSERT_GE(first, 0);
+        const double heardMs = double(last - first) * 1000.0 / kRate;
+        const double quietMs = double(quiet) * 1000.0 / kRate;
+        const double bothMs = firstMs + 3000.0;
+        std::printf("%.0f ms and 3000 ms heard over %.1f ms; longest silence %.1f ms\n", firstMs,
+                    heardMs, quietMs);
+        // The next tone follows the first at once and whole: no silence between them, not heard
+        // together (they would last less than the two lengths) nor started again (more).
+        EXPECT_LT(quietMs, 60.0);
+        EXPECT_GT(heardMs, bothMs - 60.0);
+        EXPECT_LT(heardMs, bothMs + 60.0);
     }
-    ASSERT_TRUE(next->ResumeAt(end));
-    EXPECT_FALSE(next->ResumeAt(end)) << "timed once";
-    ASSERT_TRUE(playingEvents.WaitFor(Event::kEnded));
-    // Nothing but the timed start makes it heard; the window's resume at the end, once it is
-    // heard, changes nothing.
-    Sleep(1000);
-    next->SetPaused(false);
-    playing.Stop();
-    EXPECT_TRUE(nextEvents.WaitFor(Event::kEnded));
-    Sleep(300);
-    const std::vector<double> left = testsupport::Channel(rec.Stop(), 0);
-    long first = 0, last = 0;
-    const long quiet = LongestQuiet(left, &first, &last);
-    ASSERT_GE(first, 0);
-    const double heardMs = double(last - first) * 1000.0 / kRate;
-    const double quietMs = double(quiet) * 1000.0 / kRate;
-    std::printf("two 3 s tones heard over %.1f ms; longest silence %.1f ms\n", heardMs, quietMs);
-    // The next tone follows the first at once and whole: no silence between them, not heard
-    // together (they would last less than their 6 s) nor started again (more).
-    EXPECT_LT(quietMs, 60.0);
-    EXPECT_GT(heardMs, 6000.0 - 60.0);
-    EXPECT_LT(heardMs, 6000.0 + 60.0);
 }
 
 // Paused or stopped before its moment, a timed engine is never heard; resumed after a pause, it
