@@ -330,6 +330,10 @@ void CPlayerDlg::OnStartEnded() {
 // heard as silence. So once the playing track has less than kPrepareLeadSeconds left, the
 // order's next track gets its engine at once, started paused (prerolled, its stream corked and
 // filled), and at the end it is promoted and resumed. Only the slot's engine is ever heard.
+// Resumed only at the end, a graph's start (its decoders made again, a stream connected) would
+// still be heard as a silence of 35-85 ms: so in the playing track's last half second, the next
+// engine is told the moment its last sample will be heard (HeardEnd) and starts itself for that
+// moment (ResumeAt); the promotion then finds it playing. A pause drops it.
 
 void CPlayerDlg::PrepareNextEngine() {
     if (g_bPlaying != 1 || m_bPaused || m_pNextEngine || !m_pEngine || m_bStartPending ||

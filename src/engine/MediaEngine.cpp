@@ -39,7 +39,8 @@ bool CMediaEngine::StartOnThread(int volume, bool paused) {
     // server's stream that waits prerolled and paused before it has ever played runs its clock
     // on meanwhile, and the track would then be heard only after a silence as long as the
     // wait. Resuming prerolls again from the start (its decoders made anew, which is quick but
-    // for a sound font loaded anew) and plays. A start inside the track stays prerolled there.
+    // for a sound font loaded anew) and plays; ResumeAt makes that start ahead, timed for the
+    // moment asked. A start inside the track stays prerolled there.
     if (m_startSeconds > 0.0)
         return m_player->Pause();
     m_bHeld = true;
