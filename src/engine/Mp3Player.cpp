@@ -99,7 +99,7 @@ void CMp3Player::Silence() {
 }
 
 bool CMp3Player::Pause(bool paused) {
-    m_nPauses.fetch_add(1, std::memory_order_relaxed);
+    m_nOriginNs.store(0, std::memory_order_relaxed); // moved by the pause: known again at a block
     if (m_bStopped || !m_pWaveOut || m_pWaveOut->Pause(paused) != 1)
         return false;
     m_bPaused = paused;
@@ -264,24 +264,14 @@ void CMp3Player::Feed() {
         return true;
     };
 
-    // The moment sample 0 of the track heard was heard, by each of the last few blocks played
-    // (a new track or a pause starts the count again); the earliest is the one kept.
-    constexpr int kOrigins = 8;
-    int64_t origins[kOrigins] = {};
-    int originCount = 0;
-    uint32_t pauses = m_nPauses.load(std::memory_order_relaxed);
-    auto noteOrigin = [&](bool newTrack, uint64_t playedFrames) {
-        const uint32_t nowPauses = m_nPauses.load(std::memory_order_relaxed);
-        if (newTrack || nowPauses != pauses)
-            originCount = 0;
-        pauses = nowPauses;
+    // The moment sample 0 of the track heard was heard, by the block just played. The latest
+    // report is the one kept: after an underrun (the server played silence) the earlier ones
+    // would put the end too early, and the next track would be heard over this one.
+    auto noteOrigin = [&](uint64_t playedFrames) {
         const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
                                 std::chrono::steady_clock::now().time_since_epoch())
                                 .count();
-        origins[originCount % kOrigins] =
-            now - int64_t(double(playedFrames) * 1e9 / out.m_nSampleRate);
-        ++originCount;
-        m_nOriginNs.store(*std::min_element(origins, origins + std::min(originCount, kOrigins)),
+        m_nOriginNs.store(now - int64_t(double(playedFrames) * 1e9 / out.m_nSampleRate),
                           std::memory_order_relaxed);
     };
 
@@ -294,7 +284,7 @@ void CMp3Player::Feed() {
                 : note.frames;
         if (note.starts > 0)
             m_nPlayed.store(total, std::memory_order_relaxed);
-        noteOrigin(note.starts > 0, total);
+        noteOrigin(total);
         if (note.starts == 0)
             return;
         m_pPlaying.store(note.track, std::memory_order_release);

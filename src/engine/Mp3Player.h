@@ -102,9 +102,8 @@ class CMp3Player {
     // after the end is not counted.
     uint64_t PlayedSamples() const { return m_nPlayed.load(std::memory_order_relaxed); }
     // When the sample 0 of the track being heard was heard, or would have been (a start inside
-    // the track, a pause since), by the steady clock: from the moments the last few blocks were
-    // reported played, the earliest (a report may come late, never early); nullopt before the
-    // first block has been played.
+    // the track), by the steady clock, from the moment the last block was reported played;
+    // nullopt before the first block has been played, or since a pause.
     std::optional<std::chrono::steady_clock::time_point> HeardOrigin() const;
     // Owner's thread, once a track change was announced and nothing (spectrum view) refers to
     // the tracks before it any more: makes m_pDecoder the decoder being heard and frees the
@@ -154,5 +153,4 @@ class CMp3Player {
     std::atomic<int> m_nTrack{0};
     std::atomic<uint64_t> m_nPlayed{0};
     std::atomic<int64_t> m_nOriginNs{0}; // HeardOrigin in steady clock ns; 0: not known
-    std::atomic<uint32_t> m_nPauses{0};  // counts Pause calls: a pause moves the origin
 };
