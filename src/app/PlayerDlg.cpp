@@ -274,6 +274,10 @@ void CPlayerDlg::OnTimer(UINT_PTR id) {
     case kSessionTimer:
         SaveSession();
         break;
+    case kAimTimer:
+        KillTimer(kAimTimer);
+        AimNextEngine();
+        break;
     default:
         CDialog::OnTimer(id);
         break;

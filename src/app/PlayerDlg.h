@@ -49,6 +49,7 @@ class CPlayerDlg : public CDialog {
     static constexpr UINT_PTR kFadeInTimer = 1;
     static constexpr UINT_PTR kFadeOutTimer = 2;
     static constexpr UINT_PTR kSessionTimer = 3;
+    static constexpr UINT_PTR kAimTimer = 4; // the next engine's start, timed (AimNextEngine)
     static constexpr UINT kPollMs = 1000;
     static constexpr UINT kFadeMs = skinfade::kStepMs;
     static constexpr UINT kSessionSaveMs = 1000; // rows changed: written at most this often
@@ -209,6 +210,9 @@ class CPlayerDlg : public CDialog {
     void PrepareNextEngine();
     bool PromoteNextEngine(int row); // false: none ready for `row`, start it as before
     void DropNextEngine();
+    // Shortly before the end, times the next engine's start for the moment the playing track's
+    // last sample is heard, when both engines can (else it is resumed at the end).
+    void AimNextEngine();
     void SeekBy(double seconds);
     // Seeks to where the seek slider now stands.
     void SeekToSlider();
@@ -326,7 +330,11 @@ class CPlayerDlg : public CDialog {
     Engine m_nextEngineKind = kNoEngine;
     uint32_t m_nNextGeneration = 0;
     uint64_t m_nPreparedId = 0;
-    int m_nHeardTrack = 0; // the engine's PlayingTrack() the window shows
+    bool m_bNextAimed = false; // m_pNextEngine's start is timed
+    // The start is timed this long before the end: a graph's start (a few tens of ms) fits.
+    static constexpr double kAimLeadSeconds = 0.5;
+    static constexpr double kAimLeastSeconds = 0.2; // closer to the end: resumed at the end
+    int m_nHeardTrack = 0;                          // the engine's PlayingTrack() the window shows
     // How engines' threads reach this window; detached before the window goes.
     struct EngineMailbox {
         std::mutex lock;

@@ -27,6 +27,7 @@
 #include "res/ResourceIds.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -329,6 +330,10 @@ void CPlayerDlg::OnStartEnded() {
 // heard as silence. So once the playing track has less than kPrepareLeadSeconds left, the
 // order's next track gets its engine at once, started paused (prerolled, its stream corked and
 // filled), and at the end it is promoted and resumed. Only the slot's engine is ever heard.
+// Resumed only at the end, a graph's start (its decoders made again, a stream connected) would
+// still be heard as a silence of 35-85 ms: so in the playing track's last half second, the next
+// engine is told the moment its last sample will be heard (HeardEnd) and starts itself for that
+// moment (ResumeAt); the promotion then finds it playing. A pause drops it.
 
 void CPlayerDlg::PrepareNextEngine() {
     if (g_bPlaying != 1 || m_bPaused || m_pNextEngine || !m_pEngine || m_bStartPending ||
@@ -344,6 +349,29 @@ void CPlayerDlg::PrepareNextEngine() {
     m_pNextEngine =
         MakeEngine(m_next.path, 0.0, /*paused*/ true, m_nextEngineKind, m_nNextGeneration);
     m_nPreparedId = m_next.id;
+    m_bNextAimed = false;
+    AimNextEngine();
+}
+
+void CPlayerDlg::AimNextEngine() {
+    using namespace std::chrono;
+    if (g_bPlaying != 1 || m_bPaused || !m_pNextEngine || m_bNextAimed || !m_pEngine ||
+        m_bStartPending || m_nPreparedId != m_next.id || m_pNextEngine->Failed())
+        return;
+    const auto end = m_pEngine->HeardEnd();
+    if (!end)
+        return;
+    const double left = duration<double>(*end - steady_clock::now()).count();
+    if (left < kAimLeastSeconds)
+        return;
+    // Too early yet, or the next engine's start still under way: looked at again.
+    if (left > kAimLeadSeconds) {
+        SetTimer(kAimTimer, UINT(std::max(left - kAimLeadSeconds, 0.02) * 1000));
+        return;
+    }
+    m_bNextAimed = m_pNextEngine->ResumeAt(*end);
+    if (!m_bNextAimed && m_pNextEngine->Starting())
+        SetTimer(kAimTimer, 50);
 }
 
 bool CPlayerDlg::PromoteNextEngine(int row) {
@@ -376,6 +404,7 @@ bool CPlayerDlg::PromoteNextEngine(int row) {
 }
 
 void CPlayerDlg::DropNextEngine() {
+    m_bNextAimed = false;
     if (!m_pNextEngine)
         return;
     m_pNextEngine->Stop();
@@ -458,8 +487,10 @@ void CPlayerDlg::Poll() {
     }
     if (TrackEnded())
         PlayNextByOrder();
-    else
+    else if (!m_pNextEngine)
         PrepareNextEngine();
+    else
+        AimNextEngine();
 }
 
 bool CPlayerDlg::TrackEnded() {
@@ -531,6 +562,8 @@ void CPlayerDlg::Pause() {
         return;
     m_bPaused = true;
     m_pEngine->SetPaused(true);
+    // A next start timed for the end would be heard: made again after the resume.
+    DropNextEngine();
     // The bars fall as after Stop; the time holds.
     m_spectrum.SetDecoder(nullptr);
     UpdateTimeText();

@@ -39,11 +39,28 @@ bool CMediaEngine::StartOnThread(int volume, bool paused) {
     // server's stream that waits prerolled and paused before it has ever played runs its clock
     // on meanwhile, and the track would then be heard only after a silence as long as the
     // wait. Resuming prerolls again from the start (its decoders made anew, which is quick but
-    // for a sound font loaded anew) and plays. A start inside the track stays prerolled there.
-    return m_startSeconds > 0.0 ? m_player->Pause() : m_player->Stop();
+    // for a sound font loaded anew) and plays; ResumeAt makes that start ahead, timed for the
+    // moment asked. A start inside the track stays prerolled there.
+    if (m_startSeconds > 0.0)
+        return m_player->Pause();
+    m_bHeld = true;
+    return m_player->Stop();
+}
+
+bool CMediaEngine::ApplyResumeAt(std::chrono::steady_clock::time_point at) {
+    if (!m_bHeld)
+        return false;
+    // The steady clock is the monotonic one the graph is timed on.
+    const int64_t ns =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count();
+    if (!m_player->PlayAt(ns))
+        return false;
+    m_bHeld = false;
+    return true;
 }
 
 void CMediaEngine::ApplyPaused(bool paused) {
+    m_bHeld = false;
     if (paused)
         m_player->Pause();
     else
@@ -79,6 +96,16 @@ bool CMediaEngine::QueueNext(const std::string& path) {
 void CMediaEngine::CancelNext() {
     if (Ready())
         m_player->CancelNext();
+}
+
+std::optional<std::chrono::steady_clock::time_point> CMediaEngine::HeardEnd() const {
+    double position = 0.0, length = 0.0;
+    if (!Ready() || Ended() || !m_player->GetCurrentPosition(position) ||
+        !m_player->GetDuration(length) || length <= 0.0)
+        return std::nullopt;
+    return std::chrono::steady_clock::now() +
+           std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+               std::chrono::duration<double>(std::max(length - position, 0.0)));
 }
 
 int CMediaEngine::PlayingTrack() const {

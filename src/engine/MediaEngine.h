@@ -31,6 +31,8 @@ class CMediaEngine final : public COffThreadEngine {
     bool SeekInPlace(double seconds) override;
     bool QueueNext(const std::string& path) override;
     void CancelNext() override;
+    // now + what is left of the track, by the graph's position (the sample heard).
+    std::optional<std::chrono::steady_clock::time_point> HeardEnd() const override;
     int PlayingTrack() const override;
     std::string PlayingPath() const override;
 
@@ -38,6 +40,8 @@ class CMediaEngine final : public COffThreadEngine {
     bool StartOnThread(int volume, bool paused) override;
     void ApplyVolume(int volume) override;
     void ApplyPaused(bool paused) override;
+    // Only a graph held at the track's start, which has not played.
+    bool ApplyResumeAt(std::chrono::steady_clock::time_point at) override;
     // Nothing more reaches the sink; the graph itself is stopped by the destructor, on the
     // thread that tears the engine down.
     void Silence() override {
@@ -48,6 +52,7 @@ class CMediaEngine final : public COffThreadEngine {
     std::string m_strPath;
     double m_startSeconds;
     std::unique_ptr<CMediaPlayer> m_player;
+    bool m_bHeld = false; // started paused at the start and never resumed (engine's lock)
     // The path of each track heard, by track number; added to on a thread of the graph's.
     mutable std::mutex m_PathsLock;
     std::vector<std::string> m_Paths;

@@ -100,6 +100,10 @@ bool CMediaPlayer::Pause() {
     return m_pMediaControl->Pause();
 }
 
+bool CMediaPlayer::PlayAt(int64_t atNs) {
+    return m_pGraphBuilder && m_pMediaControl && m_pMediaControl->RunAt(atNs);
+}
+
 bool CMediaPlayer::GetCurrentPosition(double& seconds) {
     if (!m_pMediaSeeking)
         return false;

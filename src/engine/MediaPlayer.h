@@ -9,6 +9,7 @@
 #pragma once
 
 #include <climits>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -40,6 +41,10 @@ class CMediaPlayer {
     // True at once when already paused; false without a graph or when it cannot pause.
     bool Pause();
     bool IsPaused();
+    // Starts a graph that has not played since it was rendered so that its first sample is
+    // heard when the monotonic clock reads `atNs` (media::IMediaControl::RunAt); false when it
+    // cannot.
+    bool PlayAt(int64_t atNs);
     // Seconds; a failed query leaves `seconds` unchanged.
     bool GetCurrentPosition(double& seconds);
     bool GetDuration(double& seconds);

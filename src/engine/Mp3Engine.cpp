@@ -72,6 +72,15 @@ double CMp3Engine::Duration() const {
     return std::max(0, d.m_nDuration.load(std::memory_order_relaxed));
 }
 
+std::optional<std::chrono::steady_clock::time_point> CMp3Engine::HeardEnd() const {
+    const CMp3Decoder* playing = Ready() && !Ended() ? m_player->PlayingDecoder() : nullptr;
+    const auto origin = playing ? m_player->HeardOrigin() : std::nullopt;
+    if (!origin || m_nRate <= 0 || playing->TotalSamples() <= 0)
+        return std::nullopt;
+    return *origin + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                         std::chrono::duration<double>(double(playing->TotalSamples()) / m_nRate));
+}
+
 CMp3Decoder* CMp3Engine::SpectrumSource() const {
     return Ready() ? m_player->PlayingDecoder() : nullptr;
 }

@@ -99,6 +99,7 @@ void CMp3Player::Silence() {
 }
 
 bool CMp3Player::Pause(bool paused) {
+    m_nOriginNs.store(0, std::memory_order_relaxed); // moved by the pause: known again at a block
     if (m_bStopped || !m_pWaveOut || m_pWaveOut->Pause(paused) != 1)
         return false;
     m_bPaused = paused;
@@ -184,6 +185,13 @@ void CMp3Player::ReleaseRetired() {
     }
 }
 
+std::optional<std::chrono::steady_clock::time_point> CMp3Player::HeardOrigin() const {
+    const int64_t ns = m_nOriginNs.load(std::memory_order_relaxed);
+    if (ns == 0)
+        return std::nullopt;
+    return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(ns));
+}
+
 void CMp3Player::Feed() {
     CMp3Decoder* decoder = m_pPlaying.load(std::memory_order_relaxed); // the one being decoded
     CWaveOut& out = *m_pWaveOut;
@@ -256,14 +264,29 @@ void CMp3Player::Feed() {
         return true;
     };
 
+    // The moment sample 0 of the track heard was heard, by the block just played. The latest
+    // report is the one kept: after an underrun (the server played silence) the earlier ones
+    // would put the end too early, and the next track would be heard over this one.
+    auto noteOrigin = [&](uint64_t playedFrames) {
+        const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                std::chrono::steady_clock::now().time_since_epoch())
+                                .count();
+        m_nOriginNs.store(now - int64_t(double(playedFrames) * 1e9 / out.m_nSampleRate),
+                          std::memory_order_relaxed);
+    };
+
     // Block i has been played: the tracks that start in it are now heard.
     auto played = [&](int i) {
         const Note& note = notes[i];
-        if (note.starts == 0) {
-            m_nPlayed.fetch_add(note.frames, std::memory_order_relaxed);
+        const uint64_t total =
+            note.starts == 0
+                ? m_nPlayed.fetch_add(note.frames, std::memory_order_relaxed) + note.frames
+                : note.frames;
+        if (note.starts > 0)
+            m_nPlayed.store(total, std::memory_order_relaxed);
+        noteOrigin(total);
+        if (note.starts == 0)
             return;
-        }
-        m_nPlayed.store(note.frames, std::memory_order_relaxed);
         m_pPlaying.store(note.track, std::memory_order_release);
         for (int k = 0; k < note.starts; ++k) {
             const int track = m_nTrack.fetch_add(1, std::memory_order_acq_rel) + 1;

@@ -17,10 +17,12 @@
 #include "engine/WaveOut.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <pthread.h>
 #include <vector>
 
@@ -99,6 +101,10 @@ class CMp3Player {
     // first block), from 0 for a queued track (restarting at its first sample). The silence
     // after the end is not counted.
     uint64_t PlayedSamples() const { return m_nPlayed.load(std::memory_order_relaxed); }
+    // When the sample 0 of the track being heard was heard, or would have been (a start inside
+    // the track), by the steady clock, from the moment the last block was reported played;
+    // nullopt before the first block has been played, or since a pause.
+    std::optional<std::chrono::steady_clock::time_point> HeardOrigin() const;
     // Owner's thread, once a track change was announced and nothing (spectrum view) refers to
     // the tracks before it any more: makes m_pDecoder the decoder being heard and frees the
     // ones before it. Not after Stop.
@@ -146,4 +152,5 @@ class CMp3Player {
     std::atomic<CMp3Decoder*> m_pPlaying{nullptr};
     std::atomic<int> m_nTrack{0};
     std::atomic<uint64_t> m_nPlayed{0};
+    std::atomic<int64_t> m_nOriginNs{0}; // HeardOrigin in steady clock ns; 0: not known
 };

@@ -87,6 +87,14 @@ void COffThreadEngine::SetVolume(int volume) {
         ApplyVolume(m_nVolume);
 }
 
+bool COffThreadEngine::ResumeAt(std::chrono::steady_clock::time_point at) {
+    std::lock_guard<std::mutex> lock(m_Lock);
+    if (!Ready() || m_bStopped || !m_bPaused || !ApplyResumeAt(at))
+        return false;
+    m_bPaused = false; // a SetPaused(false) later finds it running
+    return true;
+}
+
 void COffThreadEngine::SetPaused(bool paused) {
     std::lock_guard<std::mutex> lock(m_Lock);
     m_bPaused = paused;

@@ -25,6 +25,7 @@ class COffThreadEngine : public CPlaybackEngine {
     void Stop() override;
     void SetVolume(int volume) override;
     void SetPaused(bool paused) override;
+    bool ResumeAt(std::chrono::steady_clock::time_point at) override;
 
     // While one lives, engines made on this thread start paused when it says so: what
     // SetPaused(true) right after the construction would do, without the moment in which the
@@ -64,6 +65,11 @@ class COffThreadEngine : public CPlaybackEngine {
     virtual bool StartOnThread(int volume, bool paused) = 0;
     virtual void ApplyVolume(int volume) = 0;
     virtual void ApplyPaused(bool paused) = 0;
+    // ResumeAt on a started engine that is held paused; false when the engine cannot.
+    virtual bool ApplyResumeAt(std::chrono::steady_clock::time_point at) {
+        (void)at;
+        return false;
+    }
     virtual void Silence() = 0;
 
   private:

@@ -8,7 +8,9 @@
 // event callback given at construction, which must only post it on.
 #pragma once
 
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 
 class CMp3Decoder;
@@ -51,6 +53,21 @@ class CPlaybackEngine {
     // Pauses (true) or resumes (false) what is heard, at the same sample; one set while the
     // start is under way is applied when it ends, so an engine may start paused.
     virtual void SetPaused(bool paused) = 0;
+    // An engine started paused at its start and not resumed since: makes it heard from the
+    // moment `at` on, as SetPaused(false) then would, but with its start made ahead so that
+    // nothing of it is lost at `at`. Asked a few hundred milliseconds ahead; a SetPaused(true)
+    // or Stop before `at` keeps it unheard. False when it cannot (its start has not ended, or
+    // it has played): it is resumed with SetPaused(false) instead.
+    virtual bool ResumeAt(std::chrono::steady_clock::time_point at) {
+        (void)at;
+        return false;
+    }
+    // When the last sample of the stream will be heard, by the steady clock, as far as the
+    // engine can tell within a few milliseconds while it plays; nullopt when it cannot tell
+    // (not started, paused, ended, a queued track to come, its length unknown).
+    virtual std::optional<std::chrono::steady_clock::time_point> HeardEnd() const {
+        return std::nullopt;
+    }
     // Moves the playing position to `seconds` without a new start; false when this engine
     // cannot (the MP3 engine starts anew at a sample instead) or its start has not ended.
     virtual bool SeekInPlace(double seconds) = 0;

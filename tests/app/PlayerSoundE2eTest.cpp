@@ -320,31 +320,48 @@ TEST_F(SoundTest, AnMp3AWavAndAnMp3PlayInARowWithShortJoinsAndTheMarkFollows) {
 // Stop silences the track at once: the blocks already queued are dropped, so a recording
 // taken from a short margin after the key holds nothing but silence. Near the track's end,
 // where the next track's engine waits made ahead, nothing is heard either when the track
-// would have ended, and Play starts the track that was playing.
-TEST_F(SoundTest, StopIsSilentAtOnceAndStaysSoNearATracksEnd) {
+// would have ended, and Play starts the track that was playing. A pause in the track's last
+// half second, once the next track's start is timed for the end, holds everything as silent,
+// and the resume plays the rest of the track and then the next.
+TEST_F(SoundTest, StopOrPauseIsSilentAtOnceAndStaysSoNearATracksEnd) {
+    struct Case {
+        const char* what;
+        double from;       // position (s) of the 6 s track where the key is pressed
+        const char* key;   // the key, and then the key that plays again
+        const char* again; //
+        int heard;         // the tone heard 0.6 s after that
+    };
+    const Case kCases[] = {
+        {"stop", 4.1, "ctrl+s", "Return", 1000},
+        {"pause", 5.65, "space", "space", 440},
+    };
     testsupport::TempFolder dir;
     const std::string first = dir / "1.mp3", second = dir / "2.wav";
     const std::string tone = testsupport::ReadFile(Fixture(kHigh));
     testsupport::WriteFile(first, tone + tone); // 6 s
     testsupport::WriteFile(second, testsupport::ReadFile(Fixture("media/tone-440-3s.wav")));
-    SessionBus bus;
-    ASSERT_TRUE(bus.Ok()) << "dbus-run-session did not start";
-    Player p(X(), "PlayList:1\r\nPlayMode:1\r\n");
-    StartOn(p, bus, {first, second});
-    ASSERT_EQ(Heard(300), 1000);
-    // In the track's last seconds, where a poll has made the next track's engine.
-    ASSERT_TRUE(WaitUntil([&] { return std::atof(Ctl(bus, "position").c_str()) >= 4.1; }, 10000))
-        << Ctl(bus, "position");
-    p.Key("ctrl+s");
-    Sleep(100);
-    {
-        SoundRig::Recording rec(*s_rig, kRate);
-        Sleep(3000);
-        EXPECT_LT(testsupport::Rms(testsupport::Channel(rec.Stop(), 0)), 10);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        SessionBus bus;
+        ASSERT_TRUE(bus.Ok()) << "dbus-run-session did not start";
+        Player p(X(), "PlayList:1\r\nPlayMode:1\r\n");
+        StartOn(p, bus, {first, second});
+        ASSERT_EQ(Heard(300), 1000);
+        // In the track's last seconds, where a poll has made the next track's engine.
+        ASSERT_TRUE(
+            WaitUntil([&] { return std::atof(Ctl(bus, "position").c_str()) >= c.from; }, 10000))
+            << Ctl(bus, "position");
+        p.Key(c.key);
+        Sleep(100);
+        {
+            SoundRig::Recording rec(*s_rig, kRate);
+            Sleep(3000);
+            EXPECT_LT(testsupport::Rms(testsupport::Channel(rec.Stop(), 0)), 10);
+        }
+        p.Key(c.again);
+        Sleep(600);
+        EXPECT_EQ(Heard(300), c.heard);
     }
-    p.Key("Return");
-    Sleep(600);
-    EXPECT_EQ(Heard(300), 1000);
 }
 
 } // namespace

@@ -58,6 +58,15 @@ class IMediaControl : public IUnknown {
     // Holds the graph where it is (silent, the position kept); Run continues from there.
     // A graph that cannot pause says false.
     virtual bool Pause() { return false; }
+    // Runs a graph stopped since it was rendered so that its first sample is heard when the
+    // monotonic clock (CLOCK_MONOTONIC, in ns) reads `atNs`, within a few milliseconds: it
+    // prerolls now, and starts a little before. Asked a few hundred milliseconds ahead; false
+    // when the graph cannot. Until then GetState says it runs (changing), Run keeps the moment,
+    // a seek starts it at once, and Pause or Stop put it back where it was rendered, unheard.
+    virtual bool RunAt(int64_t atNs) {
+        (void)atNs;
+        return false;
+    }
     // Waits up to timeoutMs for a state change in progress. While the change is still
     // under way the call succeeds with *intermediate set and *state the state it goes to.
     virtual bool GetState(int timeoutMs, FilterState* state, bool* intermediate = nullptr) = 0;

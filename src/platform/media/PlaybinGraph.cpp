@@ -22,6 +22,7 @@
 #include "platform/media/JoinFormat.h"
 #include "platform/media/PlaybinHandOver.h"
 #include "platform/media/SoundFont.h"
+#include "platform/media/TimedStart.h"
 
 #include <algorithm>
 #include <atomic>
@@ -34,6 +35,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 
 namespace media {
@@ -49,6 +51,9 @@ constexpr int kStateWaitMs = 250;
 // Once the stream's format has reached the audio sink, only the sound server's stream stands
 // between the graph and its preroll; a healthy server opens it in milliseconds.
 constexpr int kServerWaitMs = 1000;
+// A timed start is asked at least this long before the moment: the pipeline's way to PAUSED
+// must be under way before the start's thread sets it PLAYING.
+constexpr int64_t kTimedStartLeastNs = 100000000;
 constexpr guint kPlayFlagAudio = 0x2;
 constexpr guint kPlayFlagSoftVolume = 0x10;
 
@@ -231,20 +236,39 @@ class PlaybinGraph final : public IGraphBuilder,
 
     // IMediaControl
     bool Run() override {
+        // A timed start keeps its moment.
+        if (m_timed.Pending())
+            return true;
         if (!m_rendered || !ChangeState(GST_STATE_PLAYING))
             return false;
         // The running time goes on from where it held, on a new base time.
         m_news->handOver->Arm();
         return true;
     }
+    // Prerolls now, all but the sink (TimedStart.h), and plays from a little before `atNs`.
+    bool RunAt(int64_t atNs) override {
+        if (!m_rendered || m_abandoned || m_timed.Pending() ||
+            atNs - TimedStart::kLeadNs < MonotonicNs() + kTimedStartLeastNs)
+            return false;
+        m_timed.Begin(atNs - TimedStart::kLeadNs);
+        if (!ChangeState(GST_STATE_PAUSED)) {
+            m_timed.Cancel();
+            return false;
+        }
+        return true;
+    }
     // PAUSED keeps the stream where it is: the sink stops its clock, the position holds.
     bool Pause() override {
         if (!m_rendered)
             return false;
+        // A timed start not made yet goes back to where the graph was rendered.
+        if (m_timed.Pending())
+            return Stop();
         m_news->handOver->Disarm();
         return ChangeState(GST_STATE_PAUSED);
     }
     bool Stop() override {
+        m_timed.Cancel();
         m_news->handOver->Clear();
         // Run starts the graph again from a file of the format rendered (every file handed over
         // had it too), and that file may hand over to the next.
@@ -264,6 +288,11 @@ class PlaybinGraph final : public IGraphBuilder,
             return false;
         bool changing = r == GST_STATE_CHANGE_ASYNC && pending != GST_STATE_VOID_PENDING;
         GstState s = changing ? pending : current;
+        // A timed start is a run on its way.
+        if (m_timed.Pending()) {
+            s = GST_STATE_PLAYING;
+            changing = true;
+        }
         *state = s == GST_STATE_PLAYING  ? FilterState::Running
                  : s == GST_STATE_PAUSED ? FilterState::Paused
                                          : FilterState::Stopped;
@@ -360,10 +389,14 @@ class PlaybinGraph final : public IGraphBuilder,
         // A seek goes to the stream the sink takes in: once the next file has reached it, that
         // file is the one heard from here on. The end of the one before a file that failed
         // would move: the stream ends now.
+        // A timed start not made yet is made now, from there.
+        const bool timed = m_timed.Cancel();
         m_news->handOver->SettleBeforeSeek();
         if (!gst_element_seek_simple(m_playbin, GST_FORMAT_TIME, static_cast<GstSeekFlags>(flags),
                                      *current * 100))
             return false;
+        if (timed)
+            ChangeState(GST_STATE_PLAYING);
         m_news->eos.store(0, std::memory_order_relaxed);
         m_seekTargetNs = *current * 100;
         return true;
@@ -430,6 +463,7 @@ class PlaybinGraph final : public IGraphBuilder,
         // Nothing is announced once the graph is gone: the track callback may hold its owner.
         m_news->handOver->SetTrackCallback(nullptr);
         m_news->handOver->Clear();
+        m_timed.Cancel(); // no streaming thread is held
         // NULL joins the streaming threads. An abandoned pipeline gets there on a thread of its
         // own once its stuck change has ended, and is freed there.
         if (!ChangeState(GST_STATE_NULL))
@@ -499,8 +533,15 @@ class PlaybinGraph final : public IGraphBuilder,
         }
     }
 
+    static int64_t MonotonicNs() {
+        timespec ts{};
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+    }
+
     // Back to an empty graph: streaming threads joined, flags cleared.
     void Reset() {
+        m_timed.Cancel();
         ChangeState(GST_STATE_NULL);
         m_news->handOver->Clear();
         m_heardSeen = 0;
@@ -565,6 +606,7 @@ class PlaybinGraph final : public IGraphBuilder,
     int32_t m_heardSeen = 0;     // files heard after a hand-over, as the length last knew
     long m_volume = 0;
     GainSetter m_gain{m_playbin, &g_pipelinesLeft};
+    TimedStart m_timed{m_playbin, m_audioSink};
 };
 
 } // namespace
