@@ -29,10 +29,12 @@
 #include "skin/SkinSlider.h"
 #include "spectrum/SpectrumView.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -333,8 +335,12 @@ class CPlayerDlg : public CDialog {
     bool m_bNextAimed = false; // m_pNextEngine's start is timed
     // The start is timed this long before the end: a graph's start (a few tens of ms) fits.
     static constexpr double kAimLeadSeconds = 0.5;
-    static constexpr double kAimLeastSeconds = 0.2; // closer to the end: resumed at the end
-    int m_nHeardTrack = 0;                          // the engine's PlayingTrack() the window shows
+    static constexpr double kAimLeastSeconds = 0.2;   // closer to the end: resumed at the end
+    static constexpr double kAimAgreeSeconds = 0.015; // two ends named alike
+    static constexpr UINT kAimRecheckMs = 30;
+    // The end the playing engine named at the last look, not yet agreed by another
+    std::optional<std::chrono::steady_clock::time_point> m_aimEstimate;
+    int m_nHeardTrack = 0; // the engine's PlayingTrack() the window shows
     // How engines' threads reach this window; detached before the window goes.
     struct EngineMailbox {
         std::mutex lock;

@@ -350,6 +350,7 @@ void CPlayerDlg::PrepareNextEngine() {
         MakeEngine(m_next.path, 0.0, /*paused*/ true, m_nextEngineKind, m_nNextGeneration);
     m_nPreparedId = m_next.id;
     m_bNextAimed = false;
+    m_aimEstimate.reset();
     AimNextEngine();
 }
 
@@ -369,7 +370,19 @@ void CPlayerDlg::AimNextEngine() {
         SetTimer(kAimTimer, UINT(std::max(left - kAimLeadSeconds, 0.02) * 1000));
         return;
     }
-    m_bNextAimed = m_pNextEngine->ResumeAt(*end);
+    // A position answered for a moment from upstream of the sound output runs ahead of what
+    // is heard, and a start timed from it would be heard over the playing track's end. So the
+    // start is timed only once two answers taken apart name the same end; the later is taken.
+    const bool agreed = m_aimEstimate &&
+                        duration<double>(*end - *m_aimEstimate).count() < kAimAgreeSeconds &&
+                        duration<double>(*m_aimEstimate - *end).count() < kAimAgreeSeconds;
+    const steady_clock::time_point previous = m_aimEstimate.value_or(*end);
+    m_aimEstimate = end;
+    if (!agreed) {
+        SetTimer(kAimTimer, kAimRecheckMs);
+        return;
+    }
+    m_bNextAimed = m_pNextEngine->ResumeAt(std::max(*end, previous));
     if (!m_bNextAimed && m_pNextEngine->Starting())
         SetTimer(kAimTimer, 50);
 }
@@ -405,6 +418,7 @@ bool CPlayerDlg::PromoteNextEngine(int row) {
 
 void CPlayerDlg::DropNextEngine() {
     m_bNextAimed = false;
+    m_aimEstimate.reset();
     if (!m_pNextEngine)
         return;
     m_pNextEngine->Stop();
