@@ -1,5 +1,6 @@
 #include "platform/media/SoundFont.h"
 
+#include "platform/media/FluidLibrary.h"
 #include "platform/media/SoundFontSynth.h"
 
 #include <atomic>
@@ -29,15 +30,19 @@ std::atomic<int> g_loads{0};
 std::mutex g_synthLock; // every call into a synthesizer that plays the shared font
 
 // A regular file with a sound font's header (read before the whole file is).
-bool IsSoundFont(const std::string& path) {
+bool IsSoundFont(const FluidLibrary& f, const std::string& path) {
     struct stat st {};
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-           fluid_is_soundfont(path.c_str());
+           f.is_soundfont(path.c_str());
 }
 
+// Without the library no file can be played as a font, so none is found.
 std::string FindLocked() {
+    const FluidLibrary* f = Fluid();
+    if (!f)
+        return {};
     for (const std::string& path : g_paths)
-        if (IsSoundFont(path))
+        if (IsSoundFont(*f, path))
             return path;
     return {};
 }
@@ -53,18 +58,18 @@ fluid_sfont_t* SharedFont() {
         return nullptr;
     // The library warns on stderr about every channel left without a preset, as happens
     // each time a synthesizer gives the shared font back.
-    fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
+    const FluidLibrary& f = *Fluid(); // found a font: the library is loaded
+    f.set_log_function(FLUID_WARN, nullptr, nullptr);
     auto* keeper = new Keeper;
-    keeper->settings = new_fluid_settings();
-    keeper->synth = keeper->settings ? new_fluid_synth(keeper->settings) : nullptr;
-    const int id =
-        keeper->synth ? fluid_synth_sfload(keeper->synth, path.c_str(), 1) : FLUID_FAILED;
-    keeper->font = id == FLUID_FAILED ? nullptr : fluid_synth_get_sfont_by_id(keeper->synth, id);
+    keeper->settings = f.new_settings();
+    keeper->synth = keeper->settings ? f.new_synth(keeper->settings) : nullptr;
+    const int id = keeper->synth ? f.sfload(keeper->synth, path.c_str(), 1) : FLUID_FAILED;
+    keeper->font = id == FLUID_FAILED ? nullptr : f.get_sfont_by_id(keeper->synth, id);
     if (!keeper->font) {
         if (keeper->synth)
-            delete_fluid_synth(keeper->synth);
+            f.delete_synth(keeper->synth);
         if (keeper->settings)
-            delete_fluid_settings(keeper->settings);
+            f.delete_settings(keeper->settings);
         delete keeper;
         return nullptr;
     }
@@ -97,30 +102,31 @@ std::unique_ptr<SoundFontSynth> SoundFontSynth::Create(double rate, double gain)
     fluid_sfont_t* font = SharedFont();
     if (!font)
         return nullptr;
-    fluid_settings_t* settings = new_fluid_settings();
+    const FluidLibrary& f = *Fluid();
+    fluid_settings_t* settings = f.new_settings();
     if (!settings)
         return nullptr;
-    fluid_settings_setnum(settings, "synth.sample-rate", rate);
-    fluid_settings_setnum(settings, "synth.gain", gain);
+    f.settings_setnum(settings, "synth.sample-rate", rate);
+    f.settings_setnum(settings, "synth.gain", gain);
     std::lock_guard<std::mutex> guard(g_synthLock);
-    fluid_synth_t* synth = new_fluid_synth(settings);
-    if (!synth || fluid_synth_add_sfont(synth, font) == FLUID_FAILED) {
+    fluid_synth_t* synth = f.new_synth(settings);
+    if (!synth || f.add_sfont(synth, font) == FLUID_FAILED) {
         if (synth)
-            delete_fluid_synth(synth);
-        delete_fluid_settings(settings);
+            f.delete_synth(synth);
+        f.delete_settings(settings);
         return nullptr;
     }
-    return std::unique_ptr<SoundFontSynth>(new SoundFontSynth(settings, synth, font));
+    return std::unique_ptr<SoundFontSynth>(new SoundFontSynth(f, settings, synth, font));
 }
 
 SoundFontSynth::~SoundFontSynth() {
     std::lock_guard<std::mutex> guard(g_synthLock);
     // No voice may hold the font's samples when it is given back, and a synthesizer frees
     // the fonts it still has.
-    fluid_synth_system_reset(m_synth);
-    fluid_synth_remove_sfont(m_synth, m_font);
-    delete_fluid_synth(m_synth);
-    delete_fluid_settings(m_settings);
+    m_fluid.system_reset(m_synth);
+    m_fluid.remove_sfont(m_synth, m_font);
+    m_fluid.delete_synth(m_synth);
+    m_fluid.delete_settings(m_settings);
 }
 
 void SoundFontSynth::Event(const uint8_t* message, size_t size, bool sounding) {
@@ -133,36 +139,36 @@ void SoundFontSynth::Event(const uint8_t* message, size_t size, bool sounding) {
     std::lock_guard<std::mutex> guard(g_synthLock);
     switch (status & 0xf0) {
     case 0x80:
-        fluid_synth_noteoff(m_synth, channel, p1);
+        m_fluid.noteoff(m_synth, channel, p1);
         break;
     case 0x90:
         if (p2 == 0)
-            fluid_synth_noteoff(m_synth, channel, p1);
+            m_fluid.noteoff(m_synth, channel, p1);
         else if (sounding)
-            fluid_synth_noteon(m_synth, channel, p1, p2);
+            m_fluid.noteon(m_synth, channel, p1, p2);
         break;
     case 0xa0:
-        fluid_synth_key_pressure(m_synth, channel, p1, p2);
+        m_fluid.key_pressure(m_synth, channel, p1, p2);
         break;
     case 0xb0:
-        fluid_synth_cc(m_synth, channel, p1, p2);
+        m_fluid.cc(m_synth, channel, p1, p2);
         break;
     case 0xc0:
-        fluid_synth_program_change(m_synth, channel, p1);
+        m_fluid.program_change(m_synth, channel, p1);
         break;
     case 0xd0:
-        fluid_synth_channel_pressure(m_synth, channel, p1);
+        m_fluid.channel_pressure(m_synth, channel, p1);
         break;
     case 0xe0:
-        fluid_synth_pitch_bend(m_synth, channel, (p2 << 7) | p1);
+        m_fluid.pitch_bend(m_synth, channel, (p2 << 7) | p1);
         break;
     default: { // system messages: only exclusive ones reach the synthesizer, unframed
         size_t length = size - 1;
         if (length > 0 && message[size - 1] == 0xf7)
             --length;
         if ((status == 0xf0 || status == 0xf7) && length > 0)
-            fluid_synth_sysex(m_synth, reinterpret_cast<const char*>(message + 1),
-                              static_cast<int>(length), nullptr, nullptr, nullptr, 0);
+            m_fluid.sysex(m_synth, reinterpret_cast<const char*>(message + 1),
+                          static_cast<int>(length), nullptr, nullptr, nullptr, 0);
         break;
     }
     }
@@ -170,12 +176,12 @@ void SoundFontSynth::Event(const uint8_t* message, size_t size, bool sounding) {
 
 void SoundFontSynth::Render(float* interleaved, int frames) {
     std::lock_guard<std::mutex> guard(g_synthLock);
-    fluid_synth_write_float(m_synth, frames, interleaved, 0, 2, interleaved, 1, 2);
+    m_fluid.write_float(m_synth, frames, interleaved, 0, 2, interleaved, 1, 2);
 }
 
 void SoundFontSynth::SoundsOff() {
     std::lock_guard<std::mutex> guard(g_synthLock);
-    fluid_synth_system_reset(m_synth);
+    m_fluid.system_reset(m_synth);
 }
 
 } // namespace media

@@ -11,6 +11,8 @@
 
 namespace media {
 
+struct FluidLibrary;
+
 class SoundFontSynth {
   public:
     // A synthesizer at `rate` Hz with the shared font (loaded first if it is not yet, on the
@@ -32,9 +34,11 @@ class SoundFontSynth {
     void SoundsOff();
 
   private:
-    SoundFontSynth(fluid_settings_t* settings, fluid_synth_t* synth, fluid_sfont_t* font)
-        : m_settings(settings), m_synth(synth), m_font(font) {}
+    SoundFontSynth(const FluidLibrary& fluid, fluid_settings_t* settings, fluid_synth_t* synth,
+                   fluid_sfont_t* font)
+        : m_fluid(fluid), m_settings(settings), m_synth(synth), m_font(font) {}
 
+    const FluidLibrary& m_fluid;
     fluid_settings_t* m_settings;
     fluid_synth_t* m_synth;
     fluid_sfont_t* m_font; // the shared font: removed again before the synthesizer is freed
