@@ -14,10 +14,17 @@ void CWnd::Invalidate(BOOL erase) {
     InvalidateRect(nullptr, erase);
 }
 
-void CWnd::InvalidateRect(const RECT*, BOOL) {
-    // The whole window is repainted: OnPaint always draws all of it.
+void CWnd::InvalidateRect(const RECT* rect, BOOL) {
+    // OnPaint always draws all of the surface, but only the part asked for goes to the
+    // screen, and child windows outside it are not painted again: the time text changing
+    // each second repaints its own box, not the whole skin and the spectrum in it.
     m_needPaint = true;
-    if (m_hWnd)
+    if (!m_hWnd)
+        return;
+    if (rect)
+        m_hWnd->update(
+            QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1)));
+    else
         m_hWnd->update();
 }
 
