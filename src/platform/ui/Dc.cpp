@@ -163,11 +163,13 @@ BOOL CDC::DeleteDC() {
     bool was = m_memory || m_pWnd;
     m_memory = false;
     m_pWnd = nullptr;
+    m_windowTarget = nullptr;
     return was;
 }
 
 void CDC::AttachWindow(CWnd* wnd) {
     m_pWnd = wnd;
+    m_windowTarget = nullptr;
 }
 
 void CDC::Touch(int x, int y, int w, int h) {
@@ -186,7 +188,11 @@ QImage* CDC::SurfaceOf(CWnd* wnd) const {
 QImage* CDC::Target() const {
     if (m_memory)
         return m_hBitmap ? &m_hBitmap->image : nullptr;
-    return SurfaceOf(m_pWnd);
+    // A window DC serves one piece of drawing: its window's surface is fitted to the
+    // window's size and screen once, not again for every call (the spectrum makes 32 a frame).
+    if (!m_windowTarget)
+        m_windowTarget = SurfaceOf(m_pWnd);
+    return m_windowTarget;
 }
 
 bool CDC::IsMonochrome() const {

@@ -140,6 +140,7 @@ class CDC {
     // A DC on a window's pixels (used by CPaintDC and CClientDC).
     void AttachWindow(CWnd* wnd);
     CWnd* m_pWnd = nullptr;
+    mutable QImage* m_windowTarget = nullptr; // m_pWnd's surface, once looked up
     // The box around what this DC drew on a window's pixels (text and lines count as the
     // whole window): one rectangle goes to the screen, however many pieces were drawn.
     QRect m_touched;

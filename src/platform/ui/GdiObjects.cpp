@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <unordered_map>
 
 // ---- bitmaps -------------------------------------------------------------------------------
 
@@ -22,21 +24,42 @@ QImage ReadImageFile(const char* file) {
     return reader.read();
 }
 
+namespace {
+
+// A resource's picture in the format its bitmaps hold, read from its file once: a window
+// that loads its skin on every paint does not decode the file again each time. Each bitmap
+// gets a shared copy of the pixels; drawing into one copies them first.
+QImage ReadBitmapResource(const BitmapRes& r) {
+    static std::mutex lock;
+    static std::unordered_map<const BitmapRes*, QImage> read;
+    std::lock_guard<std::mutex> guard(lock);
+    auto it = read.find(&r);
+    if (it != read.end())
+        return it->second;
+    QImage img = ReadImageFile(r.file);
+    if (img.isNull())
+        return img; // not kept: a file that could not be read is tried again next time
+    if (r.bitsPixel == 1) {
+        img = img.convertToFormat(QImage::Format_Mono);
+        img.setColorTable({0xff000000u, 0xffffffffu});
+    } else {
+        img = img.convertToFormat(QImage::Format_RGB32);
+    }
+    return read.emplace(&r, img).first->second;
+}
+
+} // namespace
+
 HBITMAP LoadBitmapResource(UINT id) {
     const BitmapRes* r = res::FindBitmap(id);
     if (!r)
         return nullptr;
-    const QImage img = ReadImageFile(r->file);
+    QImage img = ReadBitmapResource(*r);
     if (img.isNull())
         return nullptr;
     auto* b = new GdiBitmap;
     b->bitsPixel = r->bitsPixel;
-    if (r->bitsPixel == 1) {
-        b->image = img.convertToFormat(QImage::Format_Mono);
-        b->image.setColorTable({0xff000000u, 0xffffffffu});
-    } else {
-        b->image = img.convertToFormat(QImage::Format_RGB32);
-    }
+    b->image = std::move(img);
     return b;
 }
 
