@@ -3,6 +3,7 @@
 
 #include "platform/ui/Dc.h"
 #include "platform/ui/Dialog.h"
+#include "res/ResourceIds.h"
 #include "skin/SkinMask.h"
 
 #include <gtest/gtest.h>
@@ -154,6 +155,25 @@ TEST_F(DcTest, ABitmapSelectedIntoADcCannotBeDeletedOrSelectedElsewhere) {
     EXPECT_FALSE(DeleteObject(b));
     one.SelectObject(old);
     EXPECT_TRUE(DeleteObject(b));
+}
+
+TEST_F(DcTest, DrawingIntoALoadedBitmapResourceLeavesTheNextLoadAsTheFile) {
+    HBITMAP first = LoadBitmapResource(IDB_MAIN);
+    ASSERT_NE(first, nullptr);
+    const std::vector<COLORREF> file = Pixels(first);
+    {
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        HBITMAP old = dc.SelectObject(first);
+        dc.FillSolidRect(0, 0, first->image.width(), first->image.height(), C);
+        dc.SelectObject(old);
+    }
+    EXPECT_NE(Pixels(first), file);
+    HBITMAP second = LoadBitmapResource(IDB_MAIN);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(Pixels(second), file);
+    DeleteObject(first);
+    DeleteObject(second);
 }
 
 // A bottom-up DIB of w x h with every row filled with one colour (blue, green, red bytes).
