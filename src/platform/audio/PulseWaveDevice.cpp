@@ -101,6 +101,7 @@ class PulseWaveDevice final : public WaveDevice {
     void Send();                  // writes queued bytes while the server wants them
     void Retire(uint64_t played); // done calls for every buffer played up to `played`
     void CheckPlayed();           // reads the clock, retires, re-arms the timer
+    void Arm(pa_usec_t at);       // the timer for `at` (PA_USEC_INVALID: off)
     void CopyScaled(char* dst, const char* src, size_t bytes) const;
     void FailIfGone(); // hands every queued buffer back once the stream or server is gone
     bool WaitUntil(bool (*ready)(PulseWaveDevice*));
@@ -116,7 +117,8 @@ class PulseWaveDevice final : public WaveDevice {
     pa_context* m_ctx = nullptr;
     pa_stream* m_stream = nullptr;
     pa_time_event* m_timer = nullptr;
-    pa_defer_event* m_queued = nullptr; // enabled by Write: Send runs on the loop's thread
+    pa_usec_t m_armedFor = PA_USEC_INVALID; // when m_timer fires next
+    pa_defer_event* m_queued = nullptr;     // enabled by Write: Send runs on the loop's thread
     pa_time_event* m_deadline = nullptr;
     bool m_timedOut = false;
     pa_sample_spec m_spec{};
@@ -189,7 +191,7 @@ void PulseWaveDevice::FailIfGone() {
     if (!gone)
         return;
     m_failed = true;
-    pa_context_rttime_restart(m_ctx, m_timer, PA_USEC_INVALID);
+    Arm(PA_USEC_INVALID);
     while (m_head < m_tail) {
         WaveBuffer* b = At(m_head).buffer;
         ++m_head;
@@ -237,6 +239,7 @@ void PulseWaveDevice::OnTimer(pa_mainloop_api*, pa_time_event* e, const struct t
         pa_threaded_mainloop_signal(d->m_loop, 0);
         return;
     }
+    d->m_armedFor = PA_USEC_INVALID; // a fired timer is off until armed again
     d->CheckPlayed();
 }
 
@@ -484,8 +487,22 @@ void PulseWaveDevice::CheckPlayed() {
     } else if (m_head < m_tail) {
         wait = kMaxPoll; // partly sent: the write callback moves it on, this is a safety net
     }
-    pa_context_rttime_restart(m_ctx, m_timer,
-                              wait == PA_USEC_INVALID ? PA_USEC_INVALID : pa_rtclock_now() + wait);
+    Arm(wait == PA_USEC_INVALID ? PA_USEC_INVALID : pa_rtclock_now() + wait);
+}
+
+void PulseWaveDevice::Arm(pa_usec_t at) {
+    // Every callback looks at the queue again, mostly to find the same moment give or take
+    // the clock's jitter, and each move of the timer wakes the loop once more. A timer set
+    // up to this much later than needed is left as it is; one that would fire before the
+    // moment is moved, or it would only find the buffer still playing and poll again.
+    constexpr pa_usec_t kSlack = 500;
+    if (at == m_armedFor)
+        return;
+    if (at != PA_USEC_INVALID && m_armedFor != PA_USEC_INVALID && at < m_armedFor &&
+        m_armedFor - at <= kSlack)
+        return;
+    m_armedFor = at;
+    pa_context_rttime_restart(m_ctx, m_timer, at);
 }
 
 } // namespace
