@@ -276,7 +276,14 @@ class PlaybinGraph final : public IGraphBuilder,
             m_news->handOver->Rendered(m_renderedFormat);
         m_news->eos.store(0, std::memory_order_relaxed);
         m_seekTargetNs = -1;
-        return ChangeState(GST_STATE_READY);
+        const bool ok = ChangeState(GST_STATE_READY);
+        // Once more with the streaming stopped: a timed start released just now may have let
+        // its held stream start reach the sink meanwhile, and the next run's would then count
+        // as a second file joining (the position would read as the length at once).
+        m_news->handOver->Clear();
+        if (m_rendered)
+            m_news->handOver->Rendered(m_renderedFormat);
+        return ok;
     }
     bool GetState(int timeoutMs, FilterState* state, bool* intermediate) override {
         if (!state || m_abandoned)
