@@ -360,8 +360,12 @@ void CPlayerDlg::AimNextEngine() {
         m_bStartPending || m_nPreparedId != m_next.id || m_pNextEngine->Failed())
         return;
     const auto end = m_pEngine->HeardEnd();
-    if (!end)
+    if (!end) {
+        // Not known yet (an MP3 without the encoder's count of samples knows it once its last
+        // frame is read, a few blocks before the end is heard): looked at again soon.
+        SetTimer(kAimTimer, kAimRecheckMs);
         return;
+    }
     const double left = duration<double>(*end - steady_clock::now()).count();
     if (left < kAimLeastSeconds)
         return;

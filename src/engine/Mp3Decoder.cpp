@@ -62,6 +62,7 @@ void CMp3Decoder::Open(const char* path) {
     m_nDuration.store(0, kRelaxed);
     m_nElapsed.store(0, kRelaxed);
     m_bEndOfStream.store(0, kRelaxed);
+    m_nEndSample.store(0, kRelaxed);
     if (path == nullptr)
         return;
     // Only a regular file: a FIFO named like a track would hold the open until a writer came.
@@ -348,6 +349,7 @@ bool CMp3Decoder::Seek(uint64_t sample, const CFrameIndex* index) {
     m_nSkip = (target - start) * spf + raw % spf;
     m_nDelivered = sample;
     m_bEndOfStream.store(0, kRelaxed);
+    m_nEndSample.store(0, kRelaxed);
     mad_timer_set(&m_Timer, 0, static_cast<unsigned long>(sample), unsigned(m_First.sampleRate));
     m_nElapsed.store(int32_t(m_Timer.seconds), kRelaxed);
     if (offset >= m_nAudioEnd)
@@ -368,7 +370,7 @@ unsigned CMp3Decoder::ReadPcm(char* dst, unsigned n, bool pad) {
     }
     if (m_pWrite == m_pRead || m_nState.load(kRelaxed) == 2) {
         if (m_bInputDone || m_nState.load(kRelaxed) == 2)
-            m_bEndOfStream.store(1, kRelaxed);
+            MarkEnd();
         if (!pad)
             return 0;
         std::memset(dst, 0, n);
@@ -389,8 +391,14 @@ unsigned CMp3Decoder::ReadPcm(char* dst, unsigned n, bool pad) {
         m_pRead -= kRingSize;
     // The track's last sample (its length known from the encoder) has just gone out.
     if (m_pRead == m_pWrite && m_bInputDone)
-        m_bEndOfStream.store(1, kRelaxed);
+        MarkEnd();
     return len;
+}
+
+void CMp3Decoder::MarkEnd() {
+    // Every sample put into the ring has gone out: the count is the track's whole length.
+    m_nEndSample.store(m_nDelivered, kRelaxed);
+    m_bEndOfStream.store(1, kRelaxed);
 }
 
 unsigned CMp3Decoder::FillBuffer(char* dst, unsigned n) {

@@ -72,6 +72,11 @@ class CMp3Decoder {
     uint64_t Position() const { return m_nDelivered; }
     // Samples per channel the track delivers in all; 0 when unknown (no encoder record).
     uint64_t TotalSamples() const { return m_nTotal; }
+    // The same, known from the encoder's record or, for a file without one, once its last
+    // sample has been delivered; 0 before. Any thread.
+    uint64_t LengthSamples() const {
+        return m_nTotal > 0 ? m_nTotal : m_nEndSample.load(std::memory_order_relaxed);
+    }
     unsigned SampleRate() const {
         return unsigned(m_First.sampleRate > 0 ? m_First.sampleRate : 0);
     }
@@ -104,6 +109,7 @@ class CMp3Decoder {
     std::atomic<int32_t> m_nElapsed{0};     // whole seconds of m_Timer
     std::atomic<int32_t> m_nDuration{0};    // estimated length in whole seconds; 0 when unknown
     std::atomic<int32_t> m_bEndOfStream{0}; // last frame output and the ring emptied
+    std::atomic<uint64_t> m_nEndSample{0};  // samples delivered in all, once at the end
     std::atomic<int32_t> m_nBands[64];      // 0..42 written by the feeder, 0..31 drawn
     std::atomic<int32_t> m_nState{0};       // 0 opened, 1 a frame was output, 2 reading failed
     std::atomic<int32_t> m_nFrames{0};      // frames output since Open
@@ -113,6 +119,7 @@ class CMp3Decoder {
 
   private:
     void EstimateDuration();
+    void MarkEnd(); // the last sample has gone out of the ring
     bool HasId3v1() const;
     void ResetStream();
     void Output(unsigned count);

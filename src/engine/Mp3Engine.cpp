@@ -75,10 +75,13 @@ double CMp3Engine::Duration() const {
 std::optional<std::chrono::steady_clock::time_point> CMp3Engine::HeardEnd() const {
     const CMp3Decoder* playing = Ready() && !Ended() ? m_player->PlayingDecoder() : nullptr;
     const auto origin = playing ? m_player->HeardOrigin() : std::nullopt;
-    if (!origin || m_nRate <= 0 || playing->TotalSamples() <= 0)
+    // A file without the encoder's count of samples knows its length once the feeder has
+    // read its last frame, some blocks before that is heard.
+    const uint64_t length = playing ? playing->LengthSamples() : 0;
+    if (!origin || m_nRate <= 0 || length == 0)
         return std::nullopt;
     return *origin + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                         std::chrono::duration<double>(double(playing->TotalSamples()) / m_nRate));
+                         std::chrono::duration<double>(double(length) / m_nRate));
 }
 
 CMp3Decoder* CMp3Engine::SpectrumSource() const {

@@ -6,6 +6,7 @@
 #include "Pcm.h"
 #include "SoundRig.h"
 #include "engine/MediaEngine.h"
+#include "engine/Mp3Decoder.h"
 #include "engine/Mp3Engine.h"
 
 #include <gtest/gtest.h>
@@ -84,14 +85,26 @@ long LongestQuiet(const std::vector<double>& x, long* first, long* last) {
     return longest;
 }
 
+// The milliseconds an MP3 file plays for, decoded to its end.
+double Mp3Ms(const std::string& path) {
+    CMp3Decoder d;
+    d.Open(path.c_str());
+    char pcm[4096];
+    while (d.m_bOpen.load() == 1 && d.m_bEndOfStream.load() == 0)
+        d.ReadPcm(pcm, sizeof pcm, false);
+    return double(d.LengthSamples()) * 1000.0 / d.SampleRate();
+}
+
 } // namespace
 
 TEST(MediaTimedStart, AnEngineTimedForTheEndOfTheTrackHeardFollowsItWithoutASilence) {
     SoundRig* rig = SoundRig::Get();
     ASSERT_NE(rig, nullptr);
     // The track heard first, by either engine: what its HeardEnd says is what the start is timed
-    // for. (The MP3 engine knows its end from the encoder's count of samples, in the LAME tag.)
-    const std::string kFirsts[] = {kTone, MELODECK_FIXTURES "/mp3/tone-440hz-3s-part1-of-3.mp3"};
+    // for. (The MP3 engine knows its end from the encoder's count of samples in the LAME tag,
+    // or, in a file without the tag, once its last frame has been read.)
+    const std::string kFirsts[] = {kTone, MELODECK_FIXTURES "/mp3/tone-440hz-3s-part1-of-3.mp3",
+                                   MELODECK_FIXTURES "/mp3/tone-bin10-44100.mp3"};
     for (const std::string& firstFile : kFirsts) {
         SCOPED_TRACE(firstFile);
         SoundRig::Recording rec(*rig, kRate);
@@ -106,13 +119,13 @@ TEST(MediaTimedStart, AnEngineTimedForTheEndOfTheTrackHeardFollowsItWithoutASile
         ASSERT_TRUE(playingEvents.WaitFor(Event::kStarted));
         std::unique_ptr<CMediaEngine> next = Held(kTone, nextEvents);
         ASSERT_TRUE(next && !next->Failed());
-        const double firstMs = playing->Duration() * 1000.0;
-        // Half a second before the end, as the window does.
+        const double firstMs = firstFile == kTone ? playing->Duration() * 1000.0 : Mp3Ms(firstFile);
+        // Half a second before the end, as the window does (or as soon as it is known).
         Clock::time_point end;
         for (int tries = 0;; ++tries) {
             const auto heardEnd = playing->HeardEnd();
             if (!heardEnd) { // not before the first block is heard
-                ASSERT_LT(tries, 50) << "no end known";
+                ASSERT_LT(tries, 250) << "no end known";
                 Sleep(20);
                 continue;
             }
