@@ -335,9 +335,7 @@ class CPlayerDlg : public CDialog {
     bool m_bNextAimed = false; // m_pNextEngine's start is timed
     // The start is timed this long before the end: a graph's start (a few tens of ms) fits.
     static constexpr double kAimLeadSeconds = 0.5;
-    // Closer to the end: resumed at the end. An MP3 without the encoder's count of samples
-    // names its end only once its last frame is read, 0.2-0.27 s before that is heard.
-    static constexpr double kAimLeastSeconds = 0.1;
+    static constexpr double kAimLeastSeconds = 0.2;   // closer to the end: resumed at the end
     static constexpr double kAimAgreeSeconds = 0.015; // two ends named alike
     static constexpr UINT kAimRecheckMs = 30;
     // The end the playing engine named at the last look, not yet agreed by another

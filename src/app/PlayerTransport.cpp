@@ -362,7 +362,7 @@ void CPlayerDlg::AimNextEngine() {
     const auto end = m_pEngine->HeardEnd();
     if (!end) {
         // Not known yet (an MP3 without the encoder's count of samples knows it once its last
-        // frame is read, a few blocks before the end is heard): looked at again soon.
+        // frame is read, 0.2-0.27 s before the end is heard): looked at again soon.
         SetTimer(kAimTimer, kAimRecheckMs);
         return;
     }
