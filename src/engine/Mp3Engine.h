@@ -29,8 +29,9 @@ class CMp3Engine final : public COffThreadEngine {
 
     double Position() const override;
     double Duration() const override;
-    // When the track heard began (HeardOrigin) plus its length from the encoder's count of
-    // samples (the LAME tag); nullopt without the count.
+    // When the track heard began (HeardOrigin) plus its length: the encoder's count of samples
+    // (the LAME tag) or, without it, the samples delivered once the last frame is read;
+    // nullopt before the length is known.
     std::optional<std::chrono::steady_clock::time_point> HeardEnd() const override;
     CMp3Decoder* SpectrumSource() const override;
     bool SeekInPlace(double) override { return false; }

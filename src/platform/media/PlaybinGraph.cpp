@@ -269,21 +269,22 @@ class PlaybinGraph final : public IGraphBuilder,
     }
     bool Stop() override {
         m_timed.Cancel();
-        m_news->handOver->Clear();
-        // Run starts the graph again from a file of the format rendered (every file handed over
-        // had it too), and that file may hand over to the next.
-        if (m_rendered)
-            m_news->handOver->Rendered(m_renderedFormat);
+        RestartHandOver();
         m_news->eos.store(0, std::memory_order_relaxed);
         m_seekTargetNs = -1;
         const bool ok = ChangeState(GST_STATE_READY);
         // Once more with the streaming stopped: a timed start released just now may have let
         // its held stream start reach the sink meanwhile, and the next run's would then count
         // as a second file joining (the position would read as the length at once).
+        RestartHandOver();
+        return ok;
+    }
+    // Run starts the graph again from a file of the format rendered (every file handed over
+    // had it too), and that file may hand over to the next.
+    void RestartHandOver() {
         m_news->handOver->Clear();
         if (m_rendered)
             m_news->handOver->Rendered(m_renderedFormat);
-        return ok;
     }
     bool GetState(int timeoutMs, FilterState* state, bool* intermediate) override {
         if (!state || m_abandoned)
