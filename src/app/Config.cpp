@@ -127,12 +127,15 @@ int LoadConfig(const std::string& baseDir, ConfigSettings& settings) {
     return ok ? 1 : 0;
 }
 
-bool SaveConfig(const std::string& baseDir, const ConfigSettings& settings) {
-    std::string path = ConfigPath(baseDir);
+std::string FormatConfig(const ConfigSettings& settings) {
     std::ostringstream out;
     out << "WndPosition:" << settings.x << "," << settings.y << "\r\n"
         << "TopMost:" << settings.topMost << "\r\n"
         << "PlayList:" << settings.showPlayList << "\r\n"
         << "PlayMode:" << settings.playMode << "\r\n";
-    return ReplaceFileContents(path, out.str());
+    return out.str();
+}
+
+bool SaveConfig(const std::string& baseDir, const ConfigSettings& settings) {
+    return ReplaceFileContents(ConfigPath(baseDir), FormatConfig(settings));
 }

@@ -29,3 +29,5 @@ int LoadConfig(const std::string& baseDir, ConfigSettings& settings);
 // the user's own (or root's) and leads to a regular file. False, with errno saying why,
 // when nothing was written.
 bool SaveConfig(const std::string& baseDir, const ConfigSettings& settings);
+// The text SaveConfig writes.
+std::string FormatConfig(const ConfigSettings& settings);

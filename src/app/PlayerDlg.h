@@ -22,6 +22,7 @@
 #include "engine/EngineReaper.h"
 #include "engine/FrameIndexCache.h"
 #include "engine/PlaybackEngine.h"
+#include "platform/file/FileSaver.h"
 #include "platform/ui/Platform.h"
 #include "platform/ui/TrayIcon.h"
 #include "skin/SkinButton.h"
@@ -31,6 +32,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -361,7 +364,14 @@ class CPlayerDlg : public CDialog {
     bool m_bSession = false;        // session.m3u8 read at start and written
     bool m_bSessionDue = false;     // a write waits for kSessionTimer
     bool m_bLoadingSession = false; // the rows coming are the file's own
-    uint64_t m_resumeId = 0;        // the remembered track's row id (0: nothing pending)
+    // config.cfg and session.m3u8 are written here, off the window's thread; its
+    // destructor, after the window has gone, waits for the last of them.
+    CFileSaver m_saver{[](const std::string& path, int error) {
+        if (error != 0)
+            std::fprintf(stderr, "melodeck: cannot write %s: %s\n", path.c_str(),
+                         std::strerror(error));
+    }};
+    uint64_t m_resumeId = 0; // the remembered track's row id (0: nothing pending)
     double m_resumePosition = 0.0;
     std::function<void(Change)> m_changeListener;
     void NotifyChange(Change change) {

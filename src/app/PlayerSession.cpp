@@ -87,9 +87,5 @@ void CPlayerDlg::SaveSession() {
         current.state = SessionCurrent::kPaused; // still waiting where the last run left it
         current.position = m_resumePosition;
     }
-    const std::string path = SessionPath(g_strBaseDir);
-    if (!WriteSession(path, box->Model(), current)) {
-        const int error = errno;
-        std::fprintf(stderr, "melodeck: cannot write %s: %s\n", path.c_str(), std::strerror(error));
-    }
+    m_saver.Save(SessionPath(g_strBaseDir), FormatSession(box->Model(), current));
 }

@@ -7,9 +7,6 @@
 #include "playlist/PlayListDlg.h"
 #include "res/ResourceIds.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <iterator>
 
 // ---- tray icon -----------------------------------------------------------------------------
@@ -178,12 +175,7 @@ void CPlayerDlg::SaveSettings() {
     settings.topMost = m_nTopMost;
     settings.showPlayList = m_bShowPlayList;
     settings.playMode = static_cast<uint32_t>(g_nPlayMode);
-    // The settings would be lost without a word: one line says where and why.
-    if (!SaveConfig(g_strBaseDir, settings)) {
-        const int error = errno;
-        std::fprintf(stderr, "melodeck: cannot write %s: %s\n", ConfigPath(g_strBaseDir).c_str(),
-                     std::strerror(error));
-    }
+    m_saver.Save(ConfigPath(g_strBaseDir), FormatConfig(settings));
 }
 
 void CPlayerDlg::OnExit() {

@@ -1,5 +1,7 @@
 #include "app/Session.h"
 
+#include "platform/file/ReplaceFile.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -117,7 +119,7 @@ bool ParseSessionLine(const std::string& line, SessionCurrent& current) {
     return true;
 }
 
-bool WriteSession(const std::string& path, const CPlayList& list, const SessionCurrent& current) {
+std::string FormatSession(const CPlayList& list, const SessionCurrent& current) {
     std::vector<std::string> comments;
     if (current.index >= 0 && current.index < list.GetCount()) {
         // A row whose path holds a line break is left out of the list: the rows after it
@@ -134,7 +136,11 @@ bool WriteSession(const std::string& path, const CPlayList& list, const SessionC
         if (kept)
             comments.push_back(FormatSessionLine(written));
     }
-    return list.SaveM3U(path, comments) >= 0;
+    return list.FormatM3U(comments);
+}
+
+bool WriteSession(const std::string& path, const CPlayList& list, const SessionCurrent& current) {
+    return ReplaceFileContents(path, FormatSession(list, current));
 }
 
 SessionRead ReadSession(const std::string& path, const SessionLoader& load, SessionCurrent& current,

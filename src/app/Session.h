@@ -31,6 +31,8 @@ bool ParseSessionLine(const std::string& line, SessionCurrent& current);
 // (links followed as config.cfg's are). False, with errno saying why, when nothing was
 // written.
 bool WriteSession(const std::string& path, const CPlayList& list, const SessionCurrent& current);
+// The text WriteSession writes.
+std::string FormatSession(const CPlayList& list, const SessionCurrent& current);
 
 // What reading the file found.
 enum class SessionRead {

@@ -273,8 +273,8 @@ int CPlayList::LoadM3U(const std::string& path, const Hook& onEntry, const LineH
     return in.Failed() ? -1 : n;
 }
 
-int CPlayList::SaveM3U(const std::string& path, const std::vector<std::string>& comments) const {
-    int written = 0;
+std::string CPlayList::FormatM3U(const std::vector<std::string>& comments, int* written) const {
+    int rows = 0;
     std::string out = kHeader + "\r\n";
     for (const std::string& comment : comments)
         out += comment + "\r\n";
@@ -286,8 +286,16 @@ int CPlayList::SaveM3U(const std::string& path, const std::vector<std::string>& 
             continue;
         out += "#EXTINF:" + GetTrackSeconds(i) + "," + OneLineTitle(GetTrackTitle(i)) + "\r\n";
         out += entryPath + "\r\n";
-        ++written;
+        ++rows;
     }
+    if (written)
+        *written = rows;
+    return out;
+}
+
+int CPlayList::SaveM3U(const std::string& path, const std::vector<std::string>& comments) const {
+    int written = 0;
+    const std::string out = FormatM3U(comments, &written);
     // A failed save leaves the old list whole.
     if (!ReplaceFileContents(path, out))
         return -1;

@@ -123,6 +123,8 @@ class CPlayList {
     // `comments` are written as they are right after the header, each a line of its own.
     int LoadM3U(const std::string& path, const Hook& onEntry = {}, const LineHook& takeLine = {});
     int SaveM3U(const std::string& path, const std::vector<std::string>& comments = {}) const;
+    // The text SaveM3U writes; `written` (when given) gets the number of rows in it.
+    std::string FormatM3U(const std::vector<std::string>& comments, int* written = nullptr) const;
     void SetListPath(const std::string& path) { m_strListPath = path; }
     std::string GetListPath() const { return m_strListPath; }
 
