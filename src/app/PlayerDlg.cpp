@@ -208,6 +208,7 @@ void CPlayerDlg::CreatePlayListWindow() {
         NotifyChange(Change::kRows);
         ScheduleSessionSave();
     });
+    box.SetFieldsReadHandler([this] { ScheduleSessionSave(); });
     box.SetItemTextColor(RGB(100, 100, 255));
     box.SetItemBkColor(RGB(0, 0, 0));
     box.SetSelBkColor(RGB(200, 0, 0));

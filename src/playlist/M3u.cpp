@@ -129,12 +129,6 @@ bool IsInfoLine(const std::string& line) {
     return StartsWithIgnoringCase(line, "#EXTINF");
 }
 
-std::string LengthText(int seconds) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%d:%02d", seconds / 60, seconds % 60);
-    return buf;
-}
-
 // The entry number's character: '1' for the first entry, then on through the code table.
 // Kept as the character of that code so the title stays valid UTF-8.
 std::string NumberChar(int n) {
@@ -262,7 +256,7 @@ int CPlayList::LoadM3U(const std::string& path, const Hook& onEntry, const LineH
         item.length = !pendingLength.empty() ? pendingLength : "00:00";
         int row = AddItem(item);
         if (pending && pendingSeconds <= 0)
-            UpdateTrackInfo(row);
+            ReadTrackInfo(row);
         ++n;
         pendingTitle.clear();
         pendingLength.clear();

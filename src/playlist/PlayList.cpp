@@ -4,30 +4,11 @@
 #include "playlist/AsciiCase.h"
 #include "playlist/FileTitle.h"
 #include "playlist/Globals.h"
+#include "playlist/TrackInfoReader.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <sstream>
 #include <utility>
-
-namespace {
-
-std::string LengthText(int seconds) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%d:%02d", seconds / 60, seconds % 60);
-    return buf;
-}
-
-std::string LowerExtension(const std::string& path) {
-    size_t dot = path.rfind('.');
-    std::string ext = dot == std::string::npos ? path : path.substr(dot);
-    for (char& c : ext)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return ext;
-}
-
-} // namespace
 
 int CPlayList::AddItem(const TrackItem& item) {
     m_items.push_back(item);
@@ -41,28 +22,50 @@ int CPlayList::AddItem(const TrackItem& item) {
 
 int CPlayList::AddTrack(const std::string& path) {
     // The row holds the file's absolute, lexically normal path however it was named.
-    int row =
-        AddItem(TrackItem{path.empty() ? path : AbsolutePath(path), std::string(), std::string()});
-    UpdateTrackInfo(row);
+    const std::string absolute = path.empty() ? path : AbsolutePath(path);
+    // Until its file is read the row shows the file's title.
+    const int row = AddItem(TrackItem{absolute, FileTitle(absolute), std::string()});
+    ReadTrackInfo(row);
     return row;
+}
+
+void CPlayList::ReadTrackInfo(int row) {
+    if (!m_readLater) {
+        UpdateTrackInfo(row);
+        return;
+    }
+    const TrackItem& item = m_items[size_t(row)];
+    if (!item.path.empty())
+        m_readLater(item.id, item.path);
 }
 
 void CPlayList::UpdateTrackInfo(int row) {
     if (!Valid(row) || m_items[size_t(row)].path.empty())
         return;
+    SetTrackFields(row, ReadTrackFields(m_info, m_items[size_t(row)].path));
+}
+
+void CPlayList::SetTrackFields(int row, TrackFields fields) {
     TrackItem& item = m_items[size_t(row)];
-    item.title = FileTitle(item.path);
-    bool open = m_info.Open(item.path, true);
-    if (open && m_info.ReadTag()) {
-        std::string title = m_info.GetTitle();
-        std::string artist = m_info.GetArtist();
-        if (!title.empty())
-            item.title = artist.empty() ? title : artist + " - " + title;
-    }
-    if (open && LowerExtension(item.path) == ".mp3" && m_info.ReadHeader())
-        item.length = LengthText(m_info.GetSeconds());
-    m_info.Close();
+    item.title = std::move(fields.title);
+    if (fields.length)
+        item.length = std::move(*fields.length);
     Notify(Change::RowUpdated, row);
+}
+
+int CPlayList::ApplyTrackFields(uint64_t id, TrackFields fields) {
+    // Rows are mostly read in the order they were added: the search starts after the row
+    // found last.
+    const int n = GetCount();
+    for (int k = 0; k < n; ++k) {
+        const int row = (m_nFieldsHint + 1 + k) % n;
+        if (m_items[size_t(row)].id == id) {
+            m_nFieldsHint = row;
+            SetTrackFields(row, std::move(fields));
+            return row;
+        }
+    }
+    return -1;
 }
 
 std::string CPlayList::GetDisplayText(int row) const {

@@ -8,6 +8,7 @@
 // scrolls when the listener reports a change. User-interface thread only.
 #pragma once
 
+#include "playlist/TrackInfoReader.h"
 #include "playlist/TrackItem.h"
 #include "trackinfo/Mp3Info.h"
 
@@ -48,6 +49,13 @@ class CPlayList {
     int AddItem(const TrackItem& item);
     // Title from the tag ("artist - title") or the file title; length for ".mp3" files.
     void UpdateTrackInfo(int row);
+    // With a reader set, AddTrack (and a list's entry without a length) leave the file to
+    // be read later: the row shows the file's title, and `readLater` is given the row's id
+    // and path. ApplyTrackFields then fills the row of that id (its row, -1 when the row
+    // has gone since).
+    using ReadLater = std::function<void(uint64_t id, const std::string& path)>;
+    void SetReadLater(ReadLater readLater) { m_readLater = std::move(readLater); }
+    int ApplyTrackFields(uint64_t id, TrackFields fields);
 
     int GetCount() const { return int(m_items.size()); }
     std::string GetTrackPath(int row) const { return Valid(row) ? m_items[row].path : ""; }
@@ -135,6 +143,8 @@ class CPlayList {
             m_listener(c, row);
     }
     void RemoveRow(int row);
+    void ReadTrackInfo(int row); // now, or later by the reader
+    void SetTrackFields(int row, TrackFields fields);
     void SwapRows(int a, int b);
 
     std::vector<TrackItem> m_items;
@@ -150,4 +160,6 @@ class CPlayList {
     std::vector<int> m_dragRows; // rows of the dragged items, ascending
     std::string m_strListPath;
     Listener m_listener;
+    ReadLater m_readLater;
+    int m_nFieldsHint = -1; // the row ApplyTrackFields found last
 };

@@ -22,9 +22,11 @@ CPlayListBox::CPlayListBox()
     MapCommand(ID_OPEN_M3U, &CPlayListBox::OnOpenM3U);
     MapCommand(ID_SAVE_M3U, &CPlayListBox::OnSaveM3U);
     MapMessage(WM_VSCROLL, &CPlayListBox::OnVScroll);
+    MapMessage(kFieldsReady, &CPlayListBox::OnFieldsReady);
 }
 
 CPlayListBox::~CPlayListBox() {
+    StopReading();
     m_self.reset();
     DestroyWindow();
     m_list.SetListener({});
@@ -42,6 +44,10 @@ void CPlayListBox::PreSubclassWindow() {
 void CPlayListBox::Init() {
     if (m_vbar.GetSafeHwnd())
         return;
+    // A shown list reads its files' titles and lengths on the reader's thread.
+    m_reader = std::make_unique<CTrackInfoReader>([this] { PostMessage(kFieldsReady, 0, 0); });
+    m_list.SetReadLater(
+        [this](uint64_t id, const std::string& path) { m_reader->Request(id, path); });
     CRect rc;
     GetClientRect(&rc);
     const int w = CScrollBar::Thickness();
@@ -51,6 +57,29 @@ void CPlayListBox::Init() {
 
 void CPlayListBox::OnDestroy() {
     KillTimer(kAutoScrollTimer);
+    StopReading();
+}
+
+void CPlayListBox::StopReading() {
+    // Joined here, before the window goes: nothing posts to it afterwards.
+    m_list.SetReadLater({});
+    m_reader.reset();
+}
+
+LRESULT CPlayListBox::OnFieldsReady(WPARAM, LPARAM) {
+    if (!m_reader)
+        return 0;
+    // A few hundred rows a turn keep the windows answering while thousands come in.
+    constexpr size_t kRowsPerTurn = 256;
+    std::vector<CTrackInfoReader::Result> results = m_reader->Take(kRowsPerTurn);
+    bool applied = false;
+    for (CTrackInfoReader::Result& r : results)
+        applied = m_list.ApplyTrackFields(r.id, std::move(r.fields)) >= 0 || applied;
+    if (results.size() == kRowsPerTurn)
+        PostMessage(kFieldsReady, 0, 0); // more may wait
+    if (applied && m_onFieldsRead)
+        m_onFieldsRead();
+    return 0;
 }
 
 void CPlayListBox::OnSize(UINT, int cx, int cy) {
@@ -196,6 +225,8 @@ void CPlayListBox::OnModelChange(CPlayList::Change change, int row) {
         Invalidate();
         break;
     case CPlayList::Change::Reset:
+        if (m_reader)
+            m_reader->Cancel();
         m_bRowsMoved = true;
         m_nAnchor = -1;
         m_nTop = 0;

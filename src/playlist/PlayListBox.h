@@ -99,6 +99,12 @@ class CPlayListBox : public CWnd {
     // handler above runs once at the end when rows came or went, however many commands
     // `change` (or whatever runs while it lets the windows run) carried out.
     void ChangingRows(const std::function<void()>& change);
+    // Runs when titles and lengths read after their rows came have been filled in.
+    void SetFieldsReadHandler(std::function<void()> handler) {
+        m_onFieldsRead = std::move(handler);
+    }
+    // Files whose titles and lengths are still being read, or wait to be filled in.
+    bool IsReadingFields() const { return m_reader && m_reader->Busy(); }
 
   protected:
     int OnCreate() override;
@@ -121,6 +127,7 @@ class CPlayListBox : public CWnd {
 
   private:
     static constexpr UINT_PTR kAutoScrollTimer = 1;
+    static constexpr UINT kFieldsReady = WM_USER + 16; // the reader has results
 
     // PlayListBox.cpp: the view over the model.
     void Init();
@@ -160,6 +167,8 @@ class CPlayListBox : public CWnd {
     void OnSaveM3U();
     void RefreshRowsOf(const std::string& path);
     void NotifyRowsChanged();
+    void StopReading();
+    LRESULT OnFieldsReady(WPARAM, LPARAM);
 
     CMenuKit m_menu;
     COLORREF m_crBk, m_crText, m_crSelBk, m_crSelText, m_crAltBk, m_crCurText;
@@ -179,4 +188,6 @@ class CPlayListBox : public CWnd {
     bool m_bBarStale = false;  // rows came that the scroll bar does not count yet
     // Dialogs opened from here hold a weak reference; they report nothing once it is gone.
     std::shared_ptr<CPlayListBox*> m_self;
+    std::unique_ptr<CTrackInfoReader> m_reader; // while the window exists
+    std::function<void()> m_onFieldsRead;
 };

@@ -21,7 +21,7 @@ class ListBoxCommandsTest : public PlayListWindowTest {
     void Command(UINT id) {
         CWnd& to = id == ID_SAVE_M3U ? static_cast<CWnd&>(Box()) : *m_dlg;
         to.SendMessage(WM_COMMAND, id, 0);
-        PumpWaitingMessages();
+        PumpUntilRead();
     }
     static std::vector<std::string> Filters(QFileDialog* d) {
         std::vector<std::string> out;
@@ -171,6 +171,39 @@ TEST_F(ListBoxCommandsTest, TenThousandFilesAndRowsAddedWhileTheyComeAreOneChang
     EXPECT_EQ(m_rowsChanged, 2);
     Command(ID_DELETE_ALL); // nothing left to delete
     EXPECT_EQ(m_rowsChanged, 2);
+}
+
+TEST_F(ListBoxCommandsTest, FilesAreReadAfterTheirRowsCameAndFillTheRowsWhereverTheyWent) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < 3; ++i) {
+        TagFields tag;
+        tag.title = "T" + std::to_string(i);
+        paths.push_back(m_dir / ("f" + std::to_string(i) + ".mp3"));
+        WriteFile(paths.back(), Mp3Bytes(65, &tag));
+    }
+    int fieldsRead = 0;
+    Box().SetFieldsReadHandler([&] { ++fieldsRead; });
+    for (const std::string& p : paths)
+        Box().AddTrack(p);
+    // Until the windows run again the rows show their files' titles and no length.
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"f0", "f1", "f2"}));
+    EXPECT_EQ(Rows().GetTrackLength(2), "");
+    // The first row goes before its file is read: the others move up and still get theirs.
+    Rows().SetCurSel(0);
+    Rows().DeleteSelected();
+    PumpUntilRead();
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"T1", "T2"}));
+    EXPECT_EQ(Rows().GetTrackLength(0), "1:05");
+    EXPECT_EQ(Rows().GetTrackLength(1), "1:05");
+    EXPECT_GE(fieldsRead, 1);
+
+    // A cleared list takes nothing read for the rows it had.
+    Box().AddTrack(paths[0]);
+    Rows().DeleteAll();
+    Box().AddTrack(paths[2]);
+    PumpUntilRead();
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"T2"}));
+    ExpectInStep();
 }
 
 TEST_F(ListBoxCommandsTest, AnEmptyFolderOrACancelledPickerChangesNothing) {

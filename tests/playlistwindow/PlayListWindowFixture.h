@@ -25,10 +25,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace pltest {
@@ -226,8 +228,18 @@ class PlayListWindowTest : public ::testing::Test {
         std::vector<std::string> paths = MakeTracks(names);
         for (const std::string& p : paths)
             Box().AddTrack(p);
-        PumpWaitingMessages();
+        PumpUntilRead();
         return paths;
+    }
+    // Lets the windows run until every added file's title and length is in its row.
+    void PumpUntilRead() {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        PumpWaitingMessages();
+        while (Box().IsReadingFields() && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            PumpWaitingMessages();
+        }
+        ASSERT_FALSE(Box().IsReadingFields());
     }
     std::vector<std::string> Titles() {
         std::vector<std::string> t;
