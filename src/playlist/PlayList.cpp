@@ -35,13 +35,17 @@ void CPlayList::ReadTrackInfo(int row) {
         return;
     }
     const TrackItem& item = m_items[size_t(row)];
-    if (!item.path.empty())
-        m_readLater(item.id, item.path);
+    if (item.path.empty())
+        return;
+    m_unread.insert(item.id);
+    m_readLater(item.id, item.path);
 }
 
 void CPlayList::UpdateTrackInfo(int row) {
     if (!Valid(row) || m_items[size_t(row)].path.empty())
         return;
+    // A read of the file still under way is older than this one.
+    m_unread.erase(m_items[size_t(row)].id);
     SetTrackFields(row, ReadTrackFields(m_info, m_items[size_t(row)].path));
 }
 
@@ -54,6 +58,8 @@ void CPlayList::SetTrackFields(int row, TrackFields fields) {
 }
 
 int CPlayList::ApplyTrackFields(uint64_t id, TrackFields fields) {
+    if (m_unread.erase(id) == 0)
+        return -1; // the row has gone, or was read again since
     // Rows are mostly read in the order they were added: the search starts after the row
     // found last.
     const int n = GetCount();
@@ -132,6 +138,7 @@ void CPlayList::SetCaretIndex(int row) {
 }
 
 void CPlayList::RemoveRow(int row) {
+    m_unread.erase(m_items[size_t(row)].id);
     m_items.erase(m_items.begin() + row);
     m_sel.erase(m_sel.begin() + row);
     g_arrPlayList.erase(g_arrPlayList.begin() + row);
@@ -161,6 +168,7 @@ void CPlayList::DeleteSelected() {
 }
 
 void CPlayList::DeleteAll() {
+    m_unread.clear();
     m_items.clear();
     m_sel.clear();
     g_arrPlayList.clear();

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class CPlayList {
@@ -52,7 +53,7 @@ class CPlayList {
     // With a reader set, AddTrack (and a list's entry without a length) leave the file to
     // be read later: the row shows the file's title, and `readLater` is given the row's id
     // and path. ApplyTrackFields then fills the row of that id (its row, -1 when the row
-    // has gone since).
+    // has gone since, or was read again meanwhile: the older read is dropped).
     using ReadLater = std::function<void(uint64_t id, const std::string& path)>;
     void SetReadLater(ReadLater readLater) { m_readLater = std::move(readLater); }
     int ApplyTrackFields(uint64_t id, TrackFields fields);
@@ -161,5 +162,6 @@ class CPlayList {
     std::string m_strListPath;
     Listener m_listener;
     ReadLater m_readLater;
-    int m_nFieldsHint = -1; // the row ApplyTrackFields found last
+    std::unordered_set<uint64_t> m_unread; // ids of rows whose read is still to come
+    int m_nFieldsHint = -1;                // the row ApplyTrackFields found last
 };

@@ -4,6 +4,7 @@
 #include "playlist/FileTitle.h"
 
 #include <cstdio>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <utility>
@@ -47,8 +48,10 @@ void CTrackInfoReader::Request(uint64_t id, std::string path) {
     {
         std::lock_guard<std::mutex> hold(m_lock);
         m_requests.emplace_back(id, std::move(path));
-        if (!m_thread.joinable())
+        if (!m_thread.joinable()) {
             m_thread = std::thread(&CTrackInfoReader::Run, this);
+            pthread_setname_np(m_thread.native_handle(), "md-inforeader");
+        }
     }
     m_wake.notify_one();
 }

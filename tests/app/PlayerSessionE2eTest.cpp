@@ -127,9 +127,12 @@ TEST_F(SessionE2eTest, ExitKeepsTheListAndTheNextStartWaitsAtThePositionThenPlay
     Player p(X());
     StartOn(p, bus, {steps, Fixture(kMp3)});
     ASSERT_TRUE(WaitUntil([&] { return Ctl(bus, "status") == "Playing"; }, 5000));
-    // Clicked at about 40 % of the seek slider: some 12 s in.
+    // Once the track's length is known, clicked at about 40 % of the seek slider: some
+    // 12 s in.
+    ASSERT_TRUE(WaitUntil(
+        [&] { return std::atoll(Ctl(bus, "metadata mpris:length").c_str()) > 20000000; }, 5000));
     p.Click(4 + 108, kSeekY);
-    ASSERT_TRUE(WaitUntil([&] { return PositionSeconds(bus) > 6; }, 5000)) << PositionSeconds(bus);
+    ASSERT_TRUE(WaitUntil([&] { return PositionSeconds(bus) > 10; }, 3000)) << PositionSeconds(bus);
     p.Click(kCloseX, kCloseY);
     ASSERT_EQ(p.WaitForExit(5000), 0) << p.Stderr();
 

@@ -3,6 +3,7 @@
 #include "platform/file/ReplaceFile.h"
 
 #include <cerrno>
+#include <pthread.h>
 
 CFileSaver::CFileSaver(Report report) : m_report(std::move(report)) {}
 
@@ -28,8 +29,10 @@ void CFileSaver::Save(std::string path, std::string data) {
             }
         if (!replaced)
             m_waiting.emplace_back(std::move(path), std::move(data));
-        if (!m_thread.joinable())
+        if (!m_thread.joinable()) {
             m_thread = std::thread(&CFileSaver::Run, this);
+            pthread_setname_np(m_thread.native_handle(), "md-saver");
+        }
     }
     m_wake.notify_one();
 }
