@@ -310,8 +310,9 @@ class CPlayerDlg : public CDialog {
     CEngineReaper m_reaper;
     // Frame indexes of the MP3 files sought in, built on the cache's own thread.
     CFrameIndexCache m_frameIndexes;
-    bool m_bPaused = false; // the current track is held where it was paused
-    int m_nSoughtPos = -1;  // the seek slider's position last sought to
+    bool m_bPaused = false;  // the current track is held where it was paused
+    int m_nSoughtPos = -1;   // the seek slider's position last sought to
+    int m_nSeekOnStart = -1; // a slider position asked before the starting track's length was known
     std::unique_ptr<CPlaybackEngine> m_pEngine;
     Engine m_engineKind = kNoEngine;
     // Counts the engines made; the slot's engine's events carry m_nEngineGeneration, and any

@@ -304,6 +304,7 @@ std::unique_ptr<CPlaybackEngine> CPlayerDlg::MakeEngine(const std::string& path,
 }
 
 void CPlayerDlg::StartPlayback(double startSeconds) {
+    m_nSeekOnStart = -1;
     DestroyEngines();
     m_pEngine =
         MakeEngine(g_strCurrentFile, startSeconds, m_bPaused, m_engineKind, m_nEngineGeneration);
@@ -321,6 +322,12 @@ void CPlayerDlg::OnStartEnded() {
     // The track's length is known now (media control can seek in it).
     NotifyChange(Change::kState);
     QueueNextTrack();
+    const int asked = m_nSeekOnStart;
+    m_nSeekOnStart = -1;
+    if (asked >= 0 && !m_pEngine->Failed() && GetDuration() > 0) {
+        m_sldSeek.SetPos(asked);
+        SeekToSlider();
+    }
 }
 
 // ---- the next engine, made ahead -----------------------------------------------------------
@@ -557,9 +564,15 @@ LRESULT CPlayerDlg::OnSliderMoved(WPARAM id, LPARAM lParam) {
 }
 
 void CPlayerDlg::SeekToSlider() {
+    m_nSoughtPos = m_sldSeek.GetPos();
+    if (GetDuration() <= 0 && m_bStartPending && g_bPlaying == 1) {
+        // The track is still starting and its length unknown: the same place in it once
+        // the start has made it known.
+        m_nSeekOnStart = m_nSoughtPos;
+        return;
+    }
     // An unknown length counts as one second.
     const double d = GetDuration() > 0 ? GetDuration() : 1.0;
-    m_nSoughtPos = m_sldSeek.GetPos();
     SeekTo(m_nSoughtPos * d * 0.001);
 }
 

@@ -127,10 +127,8 @@ TEST_F(SessionE2eTest, ExitKeepsTheListAndTheNextStartWaitsAtThePositionThenPlay
     Player p(X());
     StartOn(p, bus, {steps, Fixture(kMp3)});
     ASSERT_TRUE(WaitUntil([&] { return Ctl(bus, "status") == "Playing"; }, 5000));
-    // Once the track's length is known, clicked at about 40 % of the seek slider: some
-    // 12 s in.
-    ASSERT_TRUE(WaitUntil(
-        [&] { return std::atoll(Ctl(bus, "metadata mpris:length").c_str()) > 20000000; }, 5000));
+    // Clicked at about 40 % of the seek slider as soon as it plays, maybe while its length
+    // is still unknown: some 12 s in once it is known.
     p.Click(4 + 108, kSeekY);
     ASSERT_TRUE(WaitUntil([&] { return PositionSeconds(bus) > 10; }, 3000)) << PositionSeconds(bus);
     p.Click(kCloseX, kCloseY);
