@@ -28,7 +28,7 @@ static double CpuSeconds() {
 int main(int argc, char** argv) {
     const bool idle = argc > 1 && std::strcmp(argv[1], "idle") == 0;
     const int seconds = argc > 2 ? std::atoi(argv[2]) : 10;
-    UseSmallUploads(); // as the program does
+    SetQtStartOptions(); // as the program does
     QApplication app(argc, argv);
     CWnd top;
     top.CreateEx(0, nullptr, "spectrum", WS_POPUP, CRect(100, 100, 462, 286), nullptr, 0);

@@ -19,7 +19,7 @@ PLAYER_PACKAGES=(
   gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-pulseaudio
   fluid-soundfont-gm libfluidsynth-dev
   # windows; xcb for the window layer
-  qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev libxcb1-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev libxcb1-dev libxcb-shm0-dev
   # fonts the skin asks for (Song face for 宋体, a condensed display face for Impact)
   fonts-arphic-uming fonts-wqy-zenhei fonts-bebas-neue fonts-dejavu-core
   # play.sh's virtual display where there is none

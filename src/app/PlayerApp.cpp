@@ -79,10 +79,7 @@ int CPlayerApp::InitInstance(const std::vector<std::string>& files, bool session
         return 0;
     }
 
-    // Top-level windows are placed exactly only on X11 (XWayland under Wayland).
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    UseSmallUploads();
+    SetQtStartOptions();
     // Qt is given the program's name only: no argument of ours is a Qt option.
     static int qtArgc = 1;
     static char qtName[] = "melodeck";
@@ -91,6 +88,7 @@ int CPlayerApp::InitInstance(const std::vector<std::string>& files, bool session
     g_held = &held;
     const QtMessageHandler previous = qInstallMessageHandler(HoldMessages);
     auto app = std::make_unique<QApplication>(qtArgc, qtArgv);
+    ForgetQtStartOptions();
     qInstallMessageHandler(previous);
     g_held = nullptr;
     for (const std::string& line : held)

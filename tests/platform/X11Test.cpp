@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/types.h>
+#include <thread>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -78,11 +79,14 @@ class X11Test : public ::testing::Test {
             ++display;
         s_display = ":" + std::to_string(display);
         s_xvfb = new QProcess;
-        s_xvfb->start(QStringLiteral("Xvfb"),
-                      {QString::fromStdString(s_display), QStringLiteral("-screen"),
-                       QStringLiteral("0"), QStringLiteral("1024x768x24"),
-                       QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                       QStringLiteral("-noreset")});
+        QStringList args = {
+            QString::fromStdString(s_display), QStringLiteral("-screen"),   QStringLiteral("0"),
+            QStringLiteral("1024x768x24"),     QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+            QStringLiteral("-noreset")};
+        // A server without shared memory, for the pictures' other way to the screen.
+        if (!ServerShares())
+            args << QStringLiteral("-extension") << QStringLiteral("MIT-SHM");
+        s_xvfb->start(QStringLiteral("Xvfb"), args);
         const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(display);
         for (int i = 0; i < 100 && !QFile::exists(socket); ++i)
             usleep(50000);
@@ -100,6 +104,7 @@ class X11Test : public ::testing::Test {
         s_xvfb->waitForFinished(3000);
         delete s_xvfb;
     }
+    static bool ServerShares() { return qEnvironmentVariableIsEmpty("X11_TEST_NO_SHM"); }
     static inline QProcess* s_xvfb = nullptr;
     static inline QApplication* s_app = nullptr;
     static inline std::string s_display;
@@ -250,6 +255,65 @@ TEST_F(X11Test, WhatADcDrawsBetweenEventsIsOnTheScreenAndOutlastsAnExpose) {
     EXPECT_EQ(OneColour(ScreenPixels(both)), 0x0A14E6) << "the sibling above stays on top";
     const QRect viewOnly(shown.topLeft(), QSize(both.left() - shown.left(), shown.height()));
     EXPECT_EQ(OneColour(ScreenPixels(viewOnly)), 0xF0C80A);
+}
+
+// Whether this process has the memory it shares with the X server for pictures mapped.
+bool PictureMemoryMapped() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("melodeck-pictures");
+}
+
+// Pictures put while the server serves another client wait in the server's queue, their
+// pixels in memory shared with it where it has that; the many put after them must not
+// change what the waiting ones show.
+TEST_F(X11Test, PicturesQueuedBehindABusyServerShowWhatWasDrawn) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    CWnd top, view;
+    ASSERT_TRUE(
+        top.Create(nullptr, "Busy", WS_POPUP | WS_VISIBLE, CRect(100, 100, 356, 228), nullptr, 0));
+    ASSERT_TRUE(view.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 256, 128), &top, 0));
+    ASSERT_TRUE(SpinUntil([&] {
+        return top.GetSafeHwnd()->windowHandle() && top.GetSafeHwnd()->windowHandle()->isExposed();
+    }));
+    Spin(200);
+    auto fill = [&](const CRect& r, COLORREF c) {
+        CClientDC dc(&view);
+        dc.FillSolidRect(r.left, r.top, r.Width(), r.Height(), c);
+    };
+    fill(CRect(0, 0, 256, 128), RGB(0, 0, 0));
+    EXPECT_EQ(PictureMemoryMapped(), ServerShares());
+
+    // Another client grabs the server: until it lets go, nothing of ours is done.
+    xcb_connection_t* other = xcb_connect(s_display.c_str(), nullptr);
+    ASSERT_EQ(xcb_connection_has_error(other), 0);
+    xcb_grab_server(other);
+    std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+    std::thread release([other] {
+        usleep(600000);
+        xcb_ungrab_server(other);
+        xcb_flush(other);
+    });
+    // Eight stripes drawn once, then 200 pictures of 64 KiB below them, many times what the
+    // shared memory holds.
+    auto stripe = [](int k) { return RGB(40 + 20 * k, 200 - 20 * k, 100); };
+    for (int k = 0; k < 8; ++k)
+        fill(CRect(32 * k, 0, 32 * k + 32, 64), stripe(k));
+    for (int i = 0; i < 200; ++i)
+        fill(CRect(0, 64, 256, 128), RGB(i, i, 255 - i));
+    release.join();
+    xcb_disconnect(other);
+
+    const QRect at = OnScreen(top);
+    for (int k = 0; k < 8; ++k)
+        EXPECT_TRUE(SpinUntil(
+            [&] {
+                return OneColour(ScreenPixels(QRect(at.x() + 32 * k, at.y(), 32, 64))) ==
+                       (qint64(GetRValue(stripe(k))) << 16 | GetGValue(stripe(k)) << 8 |
+                        GetBValue(stripe(k)));
+            },
+            2000))
+            << "stripe " << k;
+    EXPECT_EQ(OneColour(ScreenPixels(QRect(at.x(), at.y() + 64, 256, 64))), 0xC7C738);
 }
 
 } // namespace

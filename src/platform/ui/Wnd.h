@@ -303,12 +303,20 @@ int SurfaceRatio(double qtRatio);
 // compositor the window stays opaque.
 void SetWindowAlpha(CWnd* wnd, int alpha);
 
-// Call before the application object exists. Pictures go to the X server as plain image
-// requests holding only the pixels that changed, instead of through shared memory, whose
-// every upload the server answers with an event that wakes the program twice: the windows
-// redraw a few pixels at a time (the spectrum view 66 times a second), so this halves the
-// system calls and thread wake-ups of an animating window.
-void UseSmallUploads();
+// Call before the application object exists; each choice is left to the user where the
+// environment makes it already:
+// - the xcb platform: top-level windows are placed exactly only on X11 (XWayland under
+//   Wayland);
+// - pictures go to the X server through the window layer's own uploads of the pixels that
+//   changed, not Qt's shared memory, whose every upload the server answers with an event
+//   that wakes the program twice (the spectrum view redraws 66 times a second);
+// - Qt's own event loop instead of GLib's: nothing here waits on GLib's main context (the
+//   media framework's messages come through a synchronous handler), and each wake-up of the
+//   window thread costs less.
+void SetQtStartOptions();
+// Call once the application object exists: the environment is the user's again, so that
+// the programs the player opens (a link's browser) start as they would without it.
+void ForgetQtStartOptions();
 
 // Handles every message queued so far (posted messages, input, paints), then returns.
 void PumpWaitingMessages();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 // The pixel surface of a window: what it shows, how it is asked to repaint, and the DCs
 // that draw on it.
@@ -153,7 +154,26 @@ void CWnd::DispatchPaint() {
     }
 }
 
-void UseSmallUploads() {
-    if (qEnvironmentVariableIsEmpty("QT_XCB_NO_MITSHM"))
-        qputenv("QT_XCB_NO_MITSHM", "1");
+namespace {
+
+std::vector<const char*> g_qtOptionsSet; // the variables SetQtStartOptions set
+
+} // namespace
+
+void SetQtStartOptions() {
+    static const struct {
+        const char* name;
+        const char* value;
+    } kOptions[] = {{"QT_QPA_PLATFORM", "xcb"}, {"QT_XCB_NO_MITSHM", "1"}, {"QT_NO_GLIB", "1"}};
+    for (const auto& o : kOptions)
+        if (qEnvironmentVariableIsEmpty(o.name)) {
+            qputenv(o.name, o.value);
+            g_qtOptionsSet.push_back(o.name);
+        }
+}
+
+void ForgetQtStartOptions() {
+    for (const char* name : g_qtOptionsSet)
+        qunsetenv(name);
+    g_qtOptionsSet.clear();
 }

@@ -1,6 +1,7 @@
 #include "platform/ui/X11Blit.h"
 
 #include "platform/ui/GdiObjects.h"
+#include "platform/ui/X11ShmRing.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+#include <xcb/shm.h>
 #include <xcb/xcb.h>
 
 namespace {
@@ -179,19 +181,35 @@ bool BlitToX11(QWidget* widget, const QImage& surface, const QRect& rect) {
     if (!QRect(QPoint(0, 0), surface.size()).contains(src))
         return false;
     const uint32_t rowBytes = uint32_t(src.width()) * 4;
+    const xcb_window_t xid = xcb_window_t(window->winId());
+    auto copyRows = [&](uint8_t* to, int from, int n) {
+        for (int r = 0; r < n; ++r)
+            std::memcpy(to + size_t(r) * rowBytes,
+                        surface.constScanLine(src.y() + from + r) + size_t(src.x()) * 4, rowBytes);
+    };
+    if (X11ShmRing* ring = X11ShmRing::For(c)) {
+        uint32_t offset = 0;
+        if (uint8_t* to = ring->Take(size_t(src.height()) * rowBytes, &offset)) {
+            copyRows(to, 0, src.height());
+            const auto w = uint16_t(src.width()), h = uint16_t(src.height());
+            xcb_shm_put_image(c, xid, target->Gc(), w, h, 0, 0, w, h, int16_t(dst.x()),
+                              int16_t(dst.y()), target->Depth(), XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
+                              ring->Segment(), offset);
+            xcb_flush(c);
+            target->NoteAhead(widget);
+            return true;
+        }
+    }
     const uint32_t header = 24; // the PutImage request's own bytes
     if (target->MaxRequestBytes() < header + rowBytes)
         return false;
     const int rowsPerRequest =
         int(std::min<uint32_t>((target->MaxRequestBytes() - header) / rowBytes, 65535u));
     static std::vector<uint8_t> rows;
-    const xcb_window_t xid = xcb_window_t(window->winId());
     for (int y = 0; y < src.height(); y += rowsPerRequest) {
         const int n = std::min(rowsPerRequest, src.height() - y);
         rows.resize(size_t(n) * rowBytes);
-        for (int r = 0; r < n; ++r)
-            std::memcpy(rows.data() + size_t(r) * rowBytes,
-                        surface.constScanLine(src.y() + y + r) + size_t(src.x()) * 4, rowBytes);
+        copyRows(rows.data(), y, n);
         xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, xid, target->Gc(), uint16_t(src.width()),
                       uint16_t(n), int16_t(dst.x()), int16_t(dst.y() + y), 0, target->Depth(),
                       uint32_t(rows.size()), rows.data());
