@@ -69,7 +69,10 @@ struct BusNews {
     std::atomic<int32_t> eos{0};
     std::atomic<int32_t> durationChanged{0};
     std::atomic<int32_t> messages{0}; // every message counts as a sign of progress
-    std::mutex lock;                  // guards the end callback and the wait of RenderFile
+    // The streams are being stopped: an error they post now (a stream cut off while a buffer
+    // was on its way) or an end belongs to no run, and must not end the next one.
+    std::atomic<int32_t> stopping{0};
+    std::mutex lock; // guards the end callback and the wait of RenderFile
     std::condition_variable wake;
     std::function<void()> onEnd;
     std::shared_ptr<PlaybinHandOver> handOver; // set before the handler
@@ -268,11 +271,14 @@ class PlaybinGraph final : public IGraphBuilder,
         return ChangeState(GST_STATE_PAUSED);
     }
     bool Stop() override {
+        m_news->stopping.store(1, std::memory_order_relaxed);
         m_timed.Cancel();
         RestartHandOver();
-        m_news->eos.store(0, std::memory_order_relaxed);
         m_seekTargetNs = -1;
         const bool ok = ChangeState(GST_STATE_READY);
+        m_news->eos.store(0, std::memory_order_relaxed);
+        m_news->error.store(0, std::memory_order_relaxed);
+        m_news->stopping.store(0, std::memory_order_relaxed);
         // Once more with the streaming stopped: a timed start released just now may have let
         // its held stream start reach the sink meanwhile, and the next run's would then count
         // as a second file joining (the position would read as the length at once).
@@ -567,6 +573,8 @@ class PlaybinGraph final : public IGraphBuilder,
         news.messages.fetch_add(1, std::memory_order_relaxed);
         switch (GST_MESSAGE_TYPE(msg)) {
         case GST_MESSAGE_ERROR:
+            if (news.stopping.load(std::memory_order_relaxed))
+                break;
             // A file handed over that fails before it reaches the sink leaves the playing one
             // to play out.
             if (news.handOver->NextFailed())
@@ -578,6 +586,8 @@ class PlaybinGraph final : public IGraphBuilder,
             news.Ended();
             break;
         case GST_MESSAGE_EOS:
+            if (news.stopping.load(std::memory_order_relaxed))
+                break;
             news.eos.store(1, std::memory_order_relaxed);
             news.Ended();
             break;
