@@ -2,6 +2,8 @@
 // answer time in milliseconds: how long the player's window thread was kept from its event
 // loop. Calls that fail (the player gone at exit) count with the time they took.
 //   stall_probe SECONDS
+// With STALL_TRACE=MS set, each answer slower than MS is also written to stderr with the
+// milliseconds since the probe began, to see when in an action the stalls fall.
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -25,6 +27,9 @@ int main(int argc, char** argv) {
     get << QString("org.mpris.MediaPlayer2.Player") << QString("PlaybackStatus");
     QElapsedTimer total, call;
     total.start();
+    const qint64 trace = qEnvironmentVariableIsEmpty("STALL_TRACE")
+                             ? -1
+                             : qEnvironmentVariableIntValue("STALL_TRACE");
     qint64 longest = 0;
     int calls = 0, failed = 0;
     while (total.elapsed() < qint64(seconds * 1000)) {
@@ -35,6 +40,9 @@ int main(int argc, char** argv) {
         if (reply.type() != QDBusMessage::ReplyMessage)
             ++failed;
         longest = std::max(longest, took);
+        if (trace >= 0 && took > trace)
+            std::fprintf(stderr, "%lld ms at %lld ms\n", static_cast<long long>(took),
+                         static_cast<long long>(total.elapsed() - took));
         QThread::msleep(5);
     }
     std::printf("%lld %d %d\n", static_cast<long long>(longest), calls, failed);
