@@ -38,14 +38,16 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 # Libraries the program links (Qt, libmad, libpulse, GStreamer) come from dpkg-shlibdeps;
-# FluidSynth, which it opens only when a MIDI file plays, is named below.
+# FluidSynth, which it opens only when a MIDI file plays, and libdbus, which the melodeck
+# command opens only to reach a running player, are named below.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# What is needed only at run time: FluidSynth for our MIDI synthesizer; for GStreamer's
-# playbin the plugin sets for WAV, MP2 and MP1 (base, good), WMA (ugly's ASF demuxer,
-# libav's decoder), MIDI (bad's fluidsynth with a General MIDI sound font) and the sink into
-# the sound server; and a Song face for the Chinese menus and dialogs.
+# What is needed only at run time: FluidSynth for our MIDI synthesizer; libdbus for a second
+# start's hand-over; for GStreamer's playbin the plugin sets for WAV, MP2 and MP1 (base,
+# good), WMA (ugly's ASF demuxer, libav's decoder), MIDI (bad's fluidsynth with a General
+# MIDI sound font) and the sink into the sound server; and a Song face for the Chinese menus
+# and dialogs.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "${MELODECK_FLUIDSYNTH_PACKAGE}, \
+    "${MELODECK_FLUIDSYNTH_PACKAGE}, libdbus-1-3, \
 gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-plugins-bad, \
 gstreamer1.0-plugins-ugly, gstreamer1.0-libav, gstreamer1.0-pulseaudio, \
 fluid-soundfont-gm | timgm6mb-soundfont, \

@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr const char* kName = "Melodeck"; // lock, window title and tray tip
-
 // While the application object opens the display, Qt's complaints are held back: when it
 // cannot, the platform plugin ends the process with a fatal message (an abort and a core
 // file); we say it in one line and end with status 1 instead.
@@ -67,11 +65,14 @@ int CPlayerApp::Run(int argc, char** argv) {
 }
 
 int CPlayerApp::InitInstance(const std::vector<std::string>& files, bool session) {
-    // One instance per user: a second start ends here, silently. Over the session bus,
-    // when there is one and the running player answers, the files it was given go to that
-    // player; given none, that player shows its windows (it may be hidden in the tray).
+    // One instance per user. The melodeck command normally holds the lock already and
+    // passes it on; started another way, a second start ends here as it does there, silently.
+    // Over the session bus, when there is one and the running player answers, the files it
+    // was given go to that player; given none, that player shows its windows (it may be
+    // hidden in the tray).
     CSingleInstance lock;
-    if (lock.Acquire(kName) == CSingleInstance::kAlreadyRunning) {
+    if (!lock.TakePassed(kInstanceLockName) &&
+        lock.Acquire(kInstanceLockName) == CSingleInstance::kAlreadyRunning) {
         if (!files.empty())
             HandOverFiles(files);
         else

@@ -7,6 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+constexpr const char* kPassedFdVariable = "MELODECK_LOCK_FD";
+}
+
 CSingleInstance::~CSingleInstance() {
     if (m_fd >= 0)
         close(m_fd); // closing drops the lock
@@ -47,4 +51,45 @@ CSingleInstance::Result CSingleInstance::Acquire(const std::string& name) {
     }
     m_fd = fd;
     return kFirst;
+}
+
+void CSingleInstance::PassOnExec() {
+    if (m_fd < 0)
+        return;
+    const int flags = fcntl(m_fd, F_GETFD);
+    if (flags < 0 || fcntl(m_fd, F_SETFD, flags & ~FD_CLOEXEC) != 0 ||
+        setenv(kPassedFdVariable, std::to_string(m_fd).c_str(), 1) != 0)
+        return; // then the lock is dropped at the exec, and the player takes it again
+    m_fd = -1;
+}
+
+bool CSingleInstance::TakePassed(const std::string& name) {
+    const char* text = std::getenv(kPassedFdVariable);
+    if (!text)
+        return false;
+    char* end = nullptr;
+    const long fd = std::strtol(text, &end, 10);
+    const bool number = end != text && *end == '\0' && fd > 2 && fd < 65536;
+    unsetenv(kPassedFdVariable);
+    if (!number)
+        return false;
+    // Only our own lock file, the one this name gives, is taken: an inherited descriptor
+    // of anything else is left alone.
+    m_path = LockPath(name);
+    struct stat held, named;
+    if (fstat(int(fd), &held) != 0 || lstat(m_path.c_str(), &named) != 0 ||
+        !S_ISREG(held.st_mode) || held.st_uid != getuid() || held.st_dev != named.st_dev ||
+        held.st_ino != named.st_ino)
+        return false;
+    // Locking again through the same open file keeps the lock it holds (or takes it when
+    // free); it fails only when another process holds it.
+    if (flock(int(fd), LOCK_EX | LOCK_NB) != 0) {
+        close(int(fd));
+        return false;
+    }
+    const int flags = fcntl(int(fd), F_GETFD);
+    if (flags >= 0)
+        fcntl(int(fd), F_SETFD, flags | FD_CLOEXEC);
+    m_fd = int(fd);
+    return true;
 }

@@ -5,9 +5,16 @@
 //
 // A lock file that cannot be opened or locked for another reason, or one in /tmp that
 // belongs to someone else, does not stop the program: it then runs without the lock.
+//
+// The melodeck command takes the lock and keeps it across its exec of the player: the
+// descriptor stays open, its number in MELODECK_LOCK_FD, so no other start can slip in
+// between the two.
 #pragma once
 
 #include <string>
+
+// The lock's name: one player per user.
+constexpr const char* kInstanceLockName = "Melodeck";
 
 class CSingleInstance {
   public:
@@ -24,6 +31,14 @@ class CSingleInstance {
 
     // Takes the lock named `name` in the folder LockFolder() gives.
     Result Acquire(const std::string& name);
+
+    // Lets the held lock outlive an exec: the descriptor stays open in the new program and
+    // MELODECK_LOCK_FD names it. This object no longer owns it.
+    void PassOnExec();
+    // Takes over a lock named `name` passed by PassOnExec before an exec, and removes
+    // the variable so that no program this one starts inherits it. False, with nothing
+    // taken, when none was passed or the descriptor is not that lock held by us.
+    bool TakePassed(const std::string& name);
     const std::string& Path() const { return m_path; }
 
     // $XDG_RUNTIME_DIR when it is set to an absolute path, else empty (the lock then

@@ -1,10 +1,12 @@
 // The single-instance lock: one holder at a time, released with its holder, placed in the
-// runtime folder or /tmp, and never a file someone else planted.
+// runtime folder or /tmp, never a file someone else planted, and handed across an exec
+// only as the descriptor of that very lock.
 #include "app/SingleInstance.h"
 
 #include "TempFolder.h"
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -66,6 +68,55 @@ TEST_F(SingleInstanceTest, APlantedLinkOrForeignFileIsNotUsedButDoesNotStopThePr
         CSingleInstance foreign;
         EXPECT_EQ(foreign.Acquire("Foreign"), CSingleInstance::kNoLock);
     }
+}
+
+TEST_F(SingleInstanceTest, APassedLockIsHeldThroughoutAndTakenOnce) {
+    CSingleInstance command;
+    ASSERT_EQ(command.Acquire("Melodeck"), CSingleInstance::kFirst);
+    command.PassOnExec();
+    const char* passed = std::getenv("MELODECK_LOCK_FD");
+    ASSERT_NE(passed, nullptr);
+    const int fd = std::atoi(passed);
+    EXPECT_EQ(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0) << "the exec would drop the lock";
+    {
+        CSingleInstance player;
+        ASSERT_TRUE(player.TakePassed("Melodeck"));
+        EXPECT_EQ(std::getenv("MELODECK_LOCK_FD"), nullptr)
+            << "programs it starts would inherit the variable";
+        EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0)
+            << "programs it starts would inherit the lock";
+        CSingleInstance second;
+        EXPECT_EQ(second.Acquire("Melodeck"), CSingleInstance::kAlreadyRunning);
+        CSingleInstance again;
+        EXPECT_FALSE(again.TakePassed("Melodeck"));
+    }
+    CSingleInstance after;
+    EXPECT_EQ(after.Acquire("Melodeck"), CSingleInstance::kFirst) << "the player let it go";
+}
+
+TEST_F(SingleInstanceTest, OnlyTheLockItselfIsTakenFromTheVariable) {
+    const int other = open((m_dir / "other").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(other, 3);
+    struct Case {
+        std::string value;
+        const char* why;
+    } cases[] = {
+        {std::to_string(other), "a descriptor of another file"},
+        {"2", "a standard stream"},
+        {"12x", "not a number"},
+        {"", "empty"},
+        {"99999", "out of range"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        setenv("MELODECK_LOCK_FD", c.value.c_str(), 1);
+        CSingleInstance player;
+        EXPECT_FALSE(player.TakePassed("Melodeck"));
+        EXPECT_EQ(std::getenv("MELODECK_LOCK_FD"), nullptr);
+        EXPECT_EQ(player.Acquire("Melodeck"), CSingleInstance::kFirst);
+    }
+    EXPECT_NE(fcntl(other, F_GETFD), -1) << "a descriptor not ours to close was closed";
+    close(other);
 }
 
 } // namespace

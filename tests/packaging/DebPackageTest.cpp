@@ -71,6 +71,7 @@ std::string PackageState() {
 std::set<std::string> ExpectedFiles() {
     std::set<std::string> files = {"/usr/bin/melodeck",
                                    "/usr/bin/melodeck-launch",
+                                   "/usr/libexec/melodeck/melodeck-player",
                                    kDesktopEntry,
                                    "/usr/share/metainfo/io.github.melodeck.metainfo.xml",
                                    "/usr/share/man/man1/melodeck.1.gz",
@@ -203,7 +204,9 @@ TEST_F(DebPackage, FilesBelongToRootWithTheUsualPermissions) {
         words >> mode >> owner >> size >> date >> time >> path;
         SCOPED_TRACE(line);
         EXPECT_EQ(owner, "root/root");
-        const bool program = path.rfind("./usr/bin/", 0) == 0 && mode[0] == '-';
+        const bool program =
+            (path.rfind("./usr/bin/", 0) == 0 || path.rfind("./usr/libexec/", 0) == 0) &&
+            mode[0] == '-';
         EXPECT_EQ(mode, mode[0] == 'd' ? "drwxr-xr-x" : program ? "-rwxr-xr-x" : "-rw-r--r--");
     }
 }
@@ -300,7 +303,7 @@ TEST_F(DebPackage, InstallsPlaysAndPurgesWithoutTrace) {
         char exe[4096] = {};
         EXPECT_GT(readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), exe, sizeof exe - 1),
                   0);
-        EXPECT_STREQ(exe, "/usr/bin/melodeck");
+        EXPECT_STREQ(exe, "/usr/libexec/melodeck/melodeck-player");
         // A first start builds GStreamer's plugin registry: seconds on a busy machine.
         int tone = 0;
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);

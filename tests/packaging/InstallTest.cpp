@@ -152,8 +152,10 @@ TEST_F(StagedInstall, PutsEveryFileWhereTheDesktopLooks) {
         {"share/applications/melodeck.desktop", false},
         {"share/metainfo/io.github.melodeck.metainfo.xml", false},
     };
-    if (MELODECK_HAS_PROGRAM)
+    if (MELODECK_HAS_PROGRAM) {
         files.push_back({"bin/melodeck", true});
+        files.push_back({"libexec/melodeck/melodeck-player", true});
+    }
     for (const auto& [rel, executable] : files) {
         SCOPED_TRACE(rel);
         ASSERT_TRUE(Exists(Staged(rel)));
@@ -283,6 +285,25 @@ TEST_F(StagedInstall, LauncherFailsClearlyWhenTheFolderCannotBeMade) {
               std::string::npos)
         << r.out;
     EXPECT_FALSE(Exists(m_tmp / "record"));
+}
+
+TEST_F(StagedInstall, TheCommandBecomesThePlayerInstalledWithItWhereverThePrefixMoves) {
+    if (!MELODECK_HAS_PROGRAM)
+        GTEST_SKIP() << "the program is not built here";
+    // The staged tree moved under another prefix, as a relocated install would be.
+    const std::string moved = m_tmp / "moved";
+    ASSERT_EQ(system(("mkdir -p " + Quote(moved) + " && cp -a " + Quote(Staged("bin")) + " " +
+                      Quote(Staged("libexec")) + " " + Quote(moved))
+                         .c_str()),
+              0);
+    // Only the player answers --version: the command hands everything but a run over as is.
+    const CommandResult r = RunCommand(Quote(moved + "/bin/melodeck") + " --version 2>&1");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.rfind("Melodeck ", 0), 0u) << r.out;
+    const CommandResult gone = RunCommand("rm -r " + Quote(moved + "/libexec") + " && " +
+                                          Quote(moved + "/bin/melodeck") + " --version 2>&1");
+    EXPECT_EQ(gone.status, 127);
+    EXPECT_NE(gone.out.find("melodeck: cannot start "), std::string::npos) << gone.out;
 }
 
 TEST_F(StagedInstall, LauncherFindsTheProgramBesideItWhenPathLacksIt) {

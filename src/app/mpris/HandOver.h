@@ -1,6 +1,9 @@
 // A second start of the program while the first one runs hands its files over on the
 // session bus (io.github.melodeck.Open.OpenFiles on the player's object), or, given none,
 // has the running player show its windows (org.mpris.MediaPlayer2.Raise), and ends.
+//
+// Plain libdbus, no Qt: the melodeck command calls these before any of the player's libraries are
+// loaded, so a second start costs a few milliseconds of CPU rather than a player's start.
 #pragma once
 
 #include <string>
