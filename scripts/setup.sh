@@ -20,6 +20,8 @@ PLAYER_PACKAGES=(
   fluid-soundfont-gm libfluidsynth-dev
   # windows; xcb for the window layer
   qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev libxcb1-dev libxcb-shm0-dev
+  # the hand-over of a second start to the running player
+  libdbus-1-dev
   # fonts the skin asks for (Song face for 宋体, a condensed display face for Impact)
   fonts-arphic-uming fonts-wqy-zenhei fonts-bebas-neue fonts-dejavu-core
   # play.sh's virtual display where there is none
