@@ -22,6 +22,7 @@ const FluidLibrary* Load() {
                     Bind(lib, "new_fluid_settings", f.new_settings) &&
                     Bind(lib, "delete_fluid_settings", f.delete_settings) &&
                     Bind(lib, "fluid_settings_setnum", f.settings_setnum) &&
+                    Bind(lib, "fluid_settings_setint", f.settings_setint) &&
                     Bind(lib, "new_fluid_synth", f.new_synth) &&
                     Bind(lib, "delete_fluid_synth", f.delete_synth) &&
                     Bind(lib, "fluid_synth_sfload", f.sfload) &&

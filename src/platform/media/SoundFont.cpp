@@ -62,6 +62,12 @@ fluid_sfont_t* SharedFont() {
     f.set_log_function(FLUID_WARN, nullptr, nullptr);
     auto* keeper = new Keeper;
     keeper->settings = f.new_settings();
+    // Only the font's directory is read now; an instrument's samples are read when a
+    // channel first selects it, and let go when no synthesizer uses it. Loading the whole
+    // General MIDI font took over half a second of a core on the first MIDI start and kept
+    // some 125 MiB of samples resident that a piece uses a few of.
+    if (keeper->settings)
+        f.settings_setint(keeper->settings, "synth.dynamic-sample-loading", 1);
     keeper->synth = keeper->settings ? f.new_synth(keeper->settings) : nullptr;
     const int id = keeper->synth ? f.sfload(keeper->synth, path.c_str(), 1) : FLUID_FAILED;
     keeper->font = id == FLUID_FAILED ? nullptr : f.get_sfont_by_id(keeper->synth, id);
