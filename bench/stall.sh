@@ -4,7 +4,13 @@
 # and a private session bus, asked for a media-control property every 5 ms (stall_probe)
 # while each action happens.
 #   bench/stall.sh [BUILD_DIR] [MELODECK]     (MELODECK: another build's program to compare)
-# Prints per case the longest answer time in ms of each run.
+# Prints per case the longest answer time in ms of each run. An answer's time holds the
+# window thread's stall but also the bus daemon's, the player's bus thread's and the probe's
+# own turns on a core. So where `perf sched` can record (root, linux-perf installed), each
+# run's answer is followed by what the kernel saw of the window thread itself: the longest
+# time from its being woken to its waiting for events again, counting any time it was
+# preempted or waited for a core meanwhile. No event can have waited longer than that for the
+# window thread. STALL_SCHED=0 leaves it out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
@@ -44,15 +50,40 @@ start() { # start FILE...: a fresh player playing the first file, its service up
   sleep 1.5
 }
 finish() { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; pid=; sleep 0.3; }
+sched=${STALL_SCHED:-1}
+if [ "$sched" = 1 ] && ! perf sched record -q -o "$tmp/sched.data" -- true >/dev/null 2>&1; then
+  sched=0
+fi
 # probe_during SECONDS ACTION...: the longest answer while ACTION runs 0.3 s into the probe
+# (with the window thread's longest stretch awake, "answer(awake)")
 probe_during() {
   local secs=$1; shift
   "$probe" "$secs" >"$tmp/probe.out" &
-  local p=$!
+  local p=$! s=
+  if [ "$sched" = 1 ]; then
+    perf sched record -q -o "$tmp/sched.data" -- sleep "$secs" >/dev/null 2>&1 &
+    s=$!
+  fi
   sleep 0.3
   "$@"
   wait "$p"
-  awk '{print $1}' "$tmp/probe.out"
+  if [ -z "$s" ]; then
+    awk '{print $1}' "$tmp/probe.out"
+    return
+  fi
+  wait "$s" || true
+  # timehist --state: time, cpu, task "name[tid]" (the main thread's tid is the process
+  # id), wait, scheduling delay and run time in ms, and how it left the core (R: preempted,
+  # still runnable). A stretch awake runs from a wake-up (the slice's start less its delay)
+  # to the first slice that ends in a wait.
+  perf sched timehist --state -i "$tmp/sched.data" 2>/dev/null |
+    awk -v tid="[$pid]" -v answer="$(awk '{print $1}' "$tmp/probe.out")" '
+      substr($3, length($3) - length(tid) + 1) == tid {
+        t = $1 * 1000; run = $(NF - 1); delay = $(NF - 2)
+        if (!awake) { start = t - run - delay; awake = 1 }
+        if ($NF != "R") { if (t - start > longest) longest = t - start; awake = 0 }
+      }
+      END { printf "%s(%.1f)\n", answer, longest }'
 }
 next_twice() { mpris org.mpris.MediaPlayer2.Player.Next; sleep 1.5; mpris org.mpris.MediaPlayer2.Player.Next; }
 
@@ -74,7 +105,11 @@ row() { # row LABEL FILES... -- SECONDS ACTION...
 }
 idle() { :; }
 
-printf '%-28s %s\n' case "longest stall per run (ms)"
+if [ "$sched" = 1 ]; then
+  printf '%-28s %s\n' case "longest answer per run (window thread's longest stretch awake), ms"
+else
+  printf '%-28s %s\n' case "longest stall per run (ms)"
+fi
 row "idle, playing an mp3" "$tmp/a.mp3" -- 4 idle
 row "next mp3 -> mp3 (x2)" "$tmp/a.mp3" "$tmp/b.mp3" -- 4 next_twice
 row "next wav -> midi -> wav" "$tmp/a.wav" "$tmp/c.mid" -- 4 next_twice
