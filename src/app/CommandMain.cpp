@@ -1,8 +1,8 @@
 // melodeck [FILE...]: the command the user runs. While a player runs, a second start hands
 // its files over (or raises the player) and ends without loading any of the player's
 // libraries: that keeps it to a few milliseconds of CPU, where loading the player's binary
-// costs tens of milliseconds in the dynamic loader alone, all of it competing with the
-// running player's window for the processor. Otherwise it takes the one-per-user lock and
+// costs about 25 ms in the dynamic loader alone, all of it competing with the running
+// player's window for the processor. Otherwise it takes the one-per-user lock and
 // becomes the player (melodeck-player beside it, or in the private program folder once
 // installed), passing the lock on so that no other start can slip in between.
 #include "app/CommandLine.h"
@@ -22,9 +22,9 @@ namespace {
 
 constexpr const char* kPlayerName = "melodeck-player";
 
-// The player's binary: beside this one in a build tree, else where the install put it
-// relative to this one (MELODECK_PLAYER_FROM_COMMAND, relative to this binary's folder,
-// holds wherever the install's prefix put both), or where the build's prefix would put it.
+// The player's binary: beside this one in a build tree; else at the installed place
+// relative to this binary's folder (right whatever prefix both were installed under); and
+// without /proc, at the build's own install prefix.
 std::string PlayerPath() {
     char self[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
