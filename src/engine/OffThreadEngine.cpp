@@ -1,6 +1,7 @@
 #include "engine/OffThreadEngine.h"
 
 #include <algorithm>
+#include <pthread.h>
 
 namespace {
 
@@ -26,6 +27,7 @@ COffThreadEngine::~COffThreadEngine() {
 
 void COffThreadEngine::Begin() {
     m_starter = std::thread([this] { Run(); });
+    pthread_setname_np(m_starter.native_handle(), "md-starter");
 }
 
 void COffThreadEngine::Finish() {

@@ -49,7 +49,9 @@ struct WaveBlock {
     Event m_hEvent;
     int32_t m_bQueued = 0;   // 1 once queued on the device
     uint32_t m_dwLength = 0; // PCM bytes in m_Data
-    char m_Data[kCapacity] = {};
+    // Left unfilled: a block holds 1/15 s, a few pages of this, and zeroing all four would
+    // cost every track start 1.5 MB of page faults.
+    char m_Data[kCapacity];
 };
 
 class CWaveOut {
