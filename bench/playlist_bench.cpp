@@ -1,5 +1,6 @@
 // Adding MP3 files to the playlist rows model (each file opened, its tag and first frame
-// header read) from a warm cache, and the resident memory of a 100,000-row model.
+// header read) from a warm cache, the resident memory of a 100,000-row model, and writing the
+// rows out as a list.
 //   build/bench/bench_playlist
 #include "playlist/Globals.h"
 #include "playlist/PlayList.h"
@@ -126,6 +127,20 @@ void BM_Model100kRowsResident(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Model100kRowsResident)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The list's text as a save writes it (the session is saved this way a second after each
+// change), for the 10,000 rows with their titles and lengths read.
+void BM_FormatM3U(benchmark::State& state) {
+    const auto& paths = TheLibrary().Paths();
+    CPlayList list;
+    for (const auto& p : paths)
+        list.AddTrack(p);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(list.FormatM3U({}));
+    state.SetItemsProcessed(state.iterations() * int64_t(paths.size()));
+    g_arrPlayList.clear();
+}
+BENCHMARK(BM_FormatM3U)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -273,13 +273,18 @@ std::string CPlayList::FormatM3U(const std::vector<std::string>& comments, int* 
     for (const std::string& comment : comments)
         out += comment + "\r\n";
     for (int i = 0; i < GetCount(); ++i) {
-        const std::string entryPath = GetTrackPath(i);
+        const TrackItem& item = m_items[size_t(i)];
         // A path with a line break cannot be one line: it is left out rather than
         // written as two wrong entries.
-        if (HoldsLineBreak(entryPath))
+        if (HoldsLineBreak(item.path))
             continue;
-        out += "#EXTINF:" + GetTrackSeconds(i) + "," + OneLineTitle(GetTrackTitle(i)) + "\r\n";
-        out += entryPath + "\r\n";
+        out += "#EXTINF:";
+        out += GetTrackSeconds(i);
+        out += ',';
+        out += OneLineTitle(item.title);
+        out += "\r\n";
+        out += item.path;
+        out += "\r\n";
         ++rows;
     }
     if (written)

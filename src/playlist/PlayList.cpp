@@ -7,7 +7,9 @@
 #include "playlist/TrackInfoReader.h"
 
 #include <algorithm>
-#include <sstream>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <utility>
 
 int CPlayList::AddItem(const TrackItem& item) {
@@ -78,15 +80,33 @@ std::string CPlayList::GetDisplayText(int row) const {
     return std::to_string(row + 1) + "." + GetTrackTitle(row);
 }
 
+namespace {
+
+// Reads an int as a stream would: white space, an optional sign and digits. False without
+// digits or when the value does not fit.
+bool ReadInt(const char*& p, int& value) {
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(p, &end, 10);
+    if (end == p || errno == ERANGE || v < INT_MIN || v > INT_MAX)
+        return false;
+    value = int(v);
+    p = end;
+    return true;
+}
+
+} // namespace
+
 std::string CPlayList::GetTrackSeconds(int row) const {
+    // Saving the list asks this of every row: no stream is built for it.
     std::string text = GetTrackLength(row);
-    size_t colon = text.find(':');
+    const size_t colon = text.find(':');
     if (colon == std::string::npos)
         return "0";
-    text[colon] = '\t';
-    std::istringstream in(text);
+    text[colon] = ' ';
+    const char* p = text.c_str();
     int minutes = 0, seconds = 0;
-    if (!(in >> minutes >> seconds))
+    if (!ReadInt(p, minutes) || !ReadInt(p, seconds))
         return "0";
     return std::to_string(static_cast<long long>(minutes) * 60 + seconds);
 }
