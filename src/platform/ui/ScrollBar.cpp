@@ -1,10 +1,31 @@
 #include "platform/ui/ScrollBar.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QTimer>
 #include <algorithm>
+
+namespace {
+
+constexpr int kWarmUpDelayMs = 1000;
+
+void WarmUp(QScrollBar* bar) {
+    QImage scratch(bar->size().expandedTo(QSize(16, 64)), QImage::Format_RGB32);
+    const QSignalBlocker quiet(bar);
+    const int min = bar->minimum(), max = bar->maximum(), page = bar->pageStep();
+    const int value = bar->value();
+    bar->setRange(0, 100); // with a thumb to draw
+    bar->setPageStep(10);
+    bar->render(&scratch);
+    bar->setRange(min, max);
+    bar->setPageStep(page);
+    bar->setValue(value);
+}
+
+} // namespace
 
 BOOL CScrollBar::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     return CWnd::Create(nullptr, "", style | WS_CHILD, rect, parent, id);
@@ -21,6 +42,14 @@ QWidget* CScrollBar::CreateWidget(QWidget* parent) {
         const UINT code = bar->isSliderDown() ? SB_THUMBTRACK : SB_THUMBPOSITION;
         parentWnd->SendMessage((m_style & SBS_VERT) ? WM_VSCROLL : WM_HSCROLL,
                                MAKEWPARAM(code, value & 0xFFFF), reinterpret_cast<LPARAM>(this));
+    });
+    // The first time a bar is shown Qt polishes it, fills its style's caches and starts the
+    // painter's helper threads: some milliseconds, paid in the middle of whatever made the
+    // bar needed (a list growing past one page while thousands of rows are added). A hidden
+    // bar pays them once, off-screen, a moment after it was made.
+    QTimer::singleShot(kWarmUpDelayMs, bar, [bar] {
+        if (!bar->isVisible())
+            WarmUp(bar);
     });
     return bar;
 }
