@@ -8,9 +8,12 @@
 # window thread's stall but also the bus daemon's, the player's bus thread's and the probe's
 # own turns on a core. So where `perf sched` can record (root, linux-perf installed), each
 # run's answer is followed by what the kernel saw of the window thread itself: the longest
-# time from its being woken to its waiting for events again, counting any time it was
-# preempted or waited for a core meanwhile. No event can have waited longer than that for the
-# window thread. STALL_SCHED=0 leaves it out.
+# stretch from its being woken, or from a turn of its event loop, to its next turn or wait,
+# counting any time it was preempted or waited for a core meanwhile. A wait is mostly for
+# events, but may be for a lock or the display server; a stall broken by one shows as two.
+# STALL_SCHED=0 leaves it out; STALL_ONLY=TEXT runs only the cases whose label holds TEXT,
+# STALL_RUNS=N runs each case N times, and STALL_KEEP=DIR keeps each run's record there as
+# PID.data (the player's process id) to look into with perf.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
@@ -47,13 +50,35 @@ start() { # start FILE...: a fresh player playing the first file, its service up
       --object-path /org/mpris/MediaPlayer2 >/dev/null 2>&1 && break
     sleep 0.05
   done
+  [ "$sched" = 1 ] && mark_turns
   sleep 1.5
+}
+# Each turn of the window thread's event loop ends a stretch as a wait does: a long command
+# (adding thousands of rows) lets the loop handle what waits every few milliseconds without
+# going back to waiting, and a turn that finds more work posted runs it without waiting either.
+# A probe on Qt's event dispatcher, where the player's loaded QtCore has its symbol, marks
+# each turn.
+turns=
+mark_turns() {
+  local lib at kind
+  lib=$(awk '$6 ~ /libQt6Core\.so/ { print $6 }' "/proc/$pid/maps" 2>/dev/null | sort -u | head -1)
+  [ -n "$lib" ] && [ "$lib" = "$turns" ] && return 0
+  perf probe -q -d 'mdstall:*' >/dev/null 2>&1 || true
+  turns=
+  [ -n "$lib" ] || return 0
+  for kind in UNIX Glib; do
+    at=$(nm -D -C --defined-only "$lib" 2>/dev/null |
+      awk -v f="QEventDispatcher$kind::processEvents(" 'index($3, f) == 1 { print $1 }')
+    [ -n "$at" ] && perf probe -q -x "$lib" -a "mdstall:turn$kind=0x$at" >/dev/null 2>&1 && turns=$lib
+  done
+  return 0
 }
 finish() { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; pid=; sleep 0.3; }
 sched=${STALL_SCHED:-1}
 if [ "$sched" = 1 ] && ! perf sched record -q -o "$tmp/sched.data" -- true >/dev/null 2>&1; then
   sched=0
 fi
+[ "$sched" = 1 ] && trap 'perf probe -q -d "mdstall:*" >/dev/null 2>&1; cleanup' EXIT
 # probe_during SECONDS ACTION...: the longest answer while ACTION runs 0.3 s into the probe
 # (with the window thread's longest stretch awake, "answer(awake)")
 probe_during() {
@@ -61,7 +86,8 @@ probe_during() {
   "$probe" "$secs" >"$tmp/probe.out" &
   local p=$! s=
   if [ "$sched" = 1 ]; then
-    perf sched record -q -o "$tmp/sched.data" -- sleep "$secs" >/dev/null 2>&1 &
+    perf sched record -q ${turns:+-e 'mdstall:*'} -o "$tmp/sched.data" -- sleep "$secs" \
+      >/dev/null 2>&1 &
     s=$!
   fi
   sleep 0.3
@@ -72,18 +98,30 @@ probe_during() {
     return
   fi
   wait "$s" || true
+  if [ -n "${STALL_KEEP:-}" ]; then
+    mkdir -p "$STALL_KEEP"
+    cp "$tmp/sched.data" "$STALL_KEEP/$pid.data"
+  fi
   # timehist --state: time, cpu, task "name[tid]" (the main thread's tid is the process
   # id), wait, scheduling delay and run time in ms, and how it left the core (R: preempted,
   # still runnable). A stretch awake runs from a wake-up (the slice's start less its delay)
-  # to the first slice that ends in a wait.
-  perf sched timehist --state -i "$tmp/sched.data" 2>/dev/null |
-    awk -v tid="[$pid]" -v answer="$(awk '{print $1}' "$tmp/probe.out")" '
-      substr($3, length($3) - length(tid) + 1) == tid {
-        t = $1 * 1000; run = $(NF - 1); delay = $(NF - 2)
-        if (!awake) { start = t - run - delay; awake = 1 }
-        if ($NF != "R") { if (t - start > longest) longest = t - start; awake = 0 }
-      }
-      END { printf "%s(%.1f)\n", answer, longest }'
+  # to the first slice that ends in a wait; the turns taken within it cut it.
+  {
+    perf sched timehist --state -i "$tmp/sched.data" 2>/dev/null |
+      awk -v tid="[$pid]" '
+        substr($3, length($3) - length(tid) + 1) == tid {
+          t = $1 * 1000; run = $(NF - 1); delay = $(NF - 2)
+          if (!awake) { start = t - run - delay; awake = 1 }
+          if ($NF != "R") { printf "%.3f stretch %.3f\n", start, t; awake = 0 }
+        }'
+    [ -z "$turns" ] || perf script -i "$tmp/sched.data" -F tid,time,event 2>/dev/null |
+      awk -v tid="$pid" '$1 == tid && $3 ~ /mdstall:turn/ { printf "%.3f turn\n", $2 * 1000 }'
+  } | sort -n -k1,1 |
+    awk -v answer="$(awk '{print $1}' "$tmp/probe.out")" '
+      function cut(t) { if (t - from > longest) longest = t - from; from = t }
+      $2 == "turn" { if (open && $1 > from && $1 < end) cut($1); next }
+      { if (open) cut(end); open = 1; from = $1; end = $3 }
+      END { if (open) cut(end); printf "%s(%.1f)\n", answer, longest }'
 }
 next_twice() { mpris org.mpris.MediaPlayer2.Player.Next; sleep 1.5; mpris org.mpris.MediaPlayer2.Player.Next; }
 
@@ -92,6 +130,7 @@ next_twice() { mpris org.mpris.MediaPlayer2.Player.Next; sleep 1.5; mpris org.mp
 runs=${STALL_RUNS:-3}
 row() { # row LABEL FILES... -- SECONDS ACTION...
   local label=$1; shift
+  case "$label" in *"${STALL_ONLY:-}"*) ;; *) return 0 ;; esac
   local files=()
   while [ "$1" != "--" ]; do files+=("$1"); shift; done
   shift
