@@ -45,15 +45,21 @@ CTrackInfoReader::~CTrackInfoReader() {
 }
 
 void CTrackInfoReader::Request(uint64_t id, std::string path) {
+    bool first = false;
     {
         std::lock_guard<std::mutex> hold(m_lock);
+        // Only a first request wakes the reader: while more follow it sleeps out the settling
+        // time rather than waking for each.
+        first = m_requests.empty();
         m_requests.emplace_back(id, std::move(path));
+        m_lastRequest = std::chrono::steady_clock::now();
         if (!m_thread.joinable()) {
             m_thread = std::thread(&CTrackInfoReader::Run, this);
             pthread_setname_np(m_thread.native_handle(), "md-inforeader");
         }
     }
-    m_wake.notify_one();
+    if (first)
+        m_wake.notify_one();
 }
 
 void CTrackInfoReader::Cancel() {
@@ -85,8 +91,15 @@ void CTrackInfoReader::Run() {
     std::unique_lock<std::mutex> hold(m_lock);
     for (;;) {
         m_wake.wait(hold, [this] { return !m_requests.empty() || m_ending; });
+        // Requests still coming: wait until they have stopped for a moment.
+        for (auto quiet = m_lastRequest + kSettle;
+             !m_ending && !m_requests.empty() && std::chrono::steady_clock::now() < quiet;
+             quiet = m_lastRequest + kSettle)
+            m_wake.wait_until(hold, quiet);
         if (m_ending)
             return;
+        if (m_requests.empty())
+            continue;
         auto request = std::move(m_requests.front());
         m_requests.pop_front();
         const uint64_t cancels = m_cancels;

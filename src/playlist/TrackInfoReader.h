@@ -3,6 +3,7 @@
 
 #include "trackinfo/Mp3Info.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -24,7 +25,9 @@ TrackFields ReadTrackFields(CMp3Info& info, const std::string& path);
 std::string LengthText(int seconds);
 
 // Reads the fields of added rows one file after another on a thread of its own: adding
-// thousands of files then costs the window only the rows themselves.
+// thousands of files then costs the window only the rows themselves. Reading starts once
+// requests have stopped coming for a moment, so that it does not compete for a core with
+// the adding and with the track start an addition often brings.
 //
 // Thread contract: Request, Cancel and Take are called from one thread (the window's).
 // `ready` runs on the reader's thread whenever results start to wait after a Take emptied
@@ -33,6 +36,9 @@ std::string LengthText(int seconds);
 // after it.
 class CTrackInfoReader {
   public:
+    // How long requests must have stopped before reading starts.
+    static constexpr std::chrono::milliseconds kSettle{150};
+
     struct Result {
         uint64_t id; // the row's TrackItem::id
         TrackFields fields;
@@ -61,6 +67,7 @@ class CTrackInfoReader {
     // Guarded by m_lock:
     std::deque<std::pair<uint64_t, std::string>> m_requests;
     std::deque<Result> m_results;
+    std::chrono::steady_clock::time_point m_lastRequest;
     uint64_t m_cancels = 0; // a result read across a Cancel is dropped
     bool m_reading = false;
     bool m_ending = false;

@@ -101,4 +101,34 @@ TEST_F(TrackInfoReaderTest, ACancelDropsWhatWaitsAndTheReaderEndsWithRequestsLef
     } // ends without reading the 2000 files
 }
 
+TEST_F(TrackInfoReaderTest, NothingIsReadWhileRequestsKeepComing) {
+    using namespace std::chrono;
+    const std::string path = Track("t.mp3", 2, "T");
+    Signal signal;
+    CTrackInfoReader reader(signal.Hook());
+    // A request every few milliseconds for longer than the settling time. A result can only
+    // come after a pause that long: between two requests, or before a look for results.
+    steady_clock::duration longestPause{};
+    steady_clock::time_point last;
+    uint64_t id = 0;
+    bool read = false;
+    const auto end = steady_clock::now() + 4 * CTrackInfoReader::kSettle;
+    while (!read && steady_clock::now() < end) {
+        reader.Request(++id, path);
+        const auto requested = steady_clock::now();
+        if (id > 1)
+            longestPause = std::max(longestPause, requested - last);
+        last = requested;
+        std::this_thread::sleep_for(milliseconds(5));
+        read = !reader.Take(1).empty();
+        longestPause = std::max(longestPause, steady_clock::now() - requested);
+    }
+    if (read && longestPause < CTrackInfoReader::kSettle - milliseconds(10))
+        FAIL() << "read while requests still came, " << id << " requests in";
+    if (read)
+        GTEST_SKIP() << "the test thread paused too long to tell";
+    // Once they stop, all are read.
+    EXPECT_EQ(TakeAll(reader, id).size(), id);
+}
+
 } // namespace
