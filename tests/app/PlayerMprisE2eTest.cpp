@@ -254,7 +254,8 @@ TEST_F(MprisTest, TrackListFollowsHandedOverFilesOpenUriAndADrag) {
     Call(bus, "org.mpris.MediaPlayer2.Player.OpenUri", "'http://example.com/x.mp3'", &status);
     EXPECT_NE(status, 0);
     EXPECT_EQ(Tracks(bus).size(), 4u);
-    EXPECT_EQ(heard.Count("TrackListReplaced"), 3) << heard.Text();
+    EXPECT_TRUE(WaitUntil([&] { return heard.Count("TrackListReplaced") == 3; }, 3000))
+        << heard.Text();
 
     Call(bus, "org.mpris.MediaPlayer2.Quit");
     EXPECT_EQ(p.WaitForExit(5000), 0);

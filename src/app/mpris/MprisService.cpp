@@ -36,7 +36,14 @@ long long Microseconds(double seconds) {
 
 } // namespace
 
+namespace {
+constexpr int kRowsAnnounceDelayMs = 200;
+}
+
 CMprisService::CMprisService(CPlayerDlg& player) : m_player(player) {
+    m_rowsTimer.setSingleShot(true);
+    m_rowsTimer.setInterval(kRowsAnnounceDelayMs);
+    connect(&m_rowsTimer, &QTimer::timeout, this, &CMprisService::AnnounceRows);
     qDBusRegisterMetaType<QList<QVariantMap>>();
     qDBusRegisterMetaType<QList<QDBusObjectPath>>();
     qDBusRegisterMetaType<QByteArrayList>();
@@ -243,8 +250,9 @@ CMprisService::Snapshot CMprisService::Take() {
 
 void CMprisService::OnChange(CPlayerDlg::Change change) {
     RememberCurrent();
-    if (change == CPlayerDlg::Change::kRows)
-        m_rowsChanged = true;
+    // Not restarted by further changes: a list that keeps changing is still announced.
+    if (change == CPlayerDlg::Change::kRows && !m_rowsTimer.isActive())
+        m_rowsTimer.start();
     if (change == CPlayerDlg::Change::kSeeked)
         m_seeked = true;
     // A command changes several things one after another: they go out together, once
@@ -257,9 +265,8 @@ void CMprisService::OnChange(CPlayerDlg::Change change) {
 
 void CMprisService::Announce() {
     m_announcePosted = false;
-    const bool rowsChanged = m_rowsChanged;
     const bool seeked = m_seeked;
-    m_rowsChanged = m_seeked = false;
+    m_seeked = false;
     const Snapshot now = Take();
     const Snapshot& was = m_announced;
     QVariantMap changed;
@@ -285,11 +292,12 @@ void CMprisService::Announce() {
         SendPropertiesChanged(kPlayerInterface, changed, QStringList());
     if (seeked)
         emit m_playerAdaptor->Seeked(std::llround(m_player.GetPosition() * 1e6));
-    if (rowsChanged) {
-        emit m_trackListAdaptor->TrackListReplaced(Tracks(), CurrentTrack());
-        SendPropertiesChanged(kTrackListInterface, QVariantMap(),
-                              QStringList{QStringLiteral("Tracks")});
-    }
+}
+
+void CMprisService::AnnounceRows() {
+    emit m_trackListAdaptor->TrackListReplaced(Tracks(), CurrentTrack());
+    SendPropertiesChanged(kTrackListInterface, QVariantMap(),
+                          QStringList{QStringLiteral("Tracks")});
 }
 
 void CMprisService::SendPropertiesChanged(const QString& interface, const QVariantMap& changed,

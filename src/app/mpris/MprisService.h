@@ -11,8 +11,11 @@
 // The main window tells it what may have changed; once the events of that moment have
 // run, the service compares what clients can see with what it last announced and sends
 // PropertiesChanged for what differs only (the status, the track, the volume, the play
-// order, whether there are tracks), and one TrackListReplaced when the rows changed.
-// Nothing is sent on a clock: an idle or steadily playing player sends nothing.
+// order, whether there are tracks). A change of the rows is announced with one
+// TrackListReplaced a moment later (kRowsAnnounceDelay): the list is the largest message
+// the player sends, and an addition of thousands of files comes with a track start that
+// should not share the cores with it. Nothing is sent on a clock: an idle or steadily
+// playing player sends nothing.
 #pragma once
 
 #include "app/PlayerDlg.h"
@@ -22,6 +25,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QVariantMap>
 #include <cstdint>
 #include <deque>
@@ -82,6 +86,7 @@ class CMprisService : public QObject, public QDBusContext {
     void RememberCurrent();
     void OnChange(CPlayerDlg::Change change);
     void Announce();
+    void AnnounceRows();
     void SendPropertiesChanged(const QString& interface, const QVariantMap& changed,
                                const QStringList& invalidated);
     int CurrentRow() const;
@@ -94,9 +99,9 @@ class CMprisService : public QObject, public QDBusContext {
     CMprisPlayerAdaptor* m_playerAdaptor = nullptr;
     CMprisTrackListAdaptor* m_trackListAdaptor = nullptr;
     bool m_serving = false;
-    bool m_rowsChanged = false;
     bool m_seeked = false; // a jump of the position to announce with Seeked
     bool m_announcePosted = false;
+    QTimer m_rowsTimer; // single shot: the rows announced at most this late after a change
     Snapshot m_announced;
     // The entry last seen as the current track: a track that plays on after its row was
     // deleted keeps its id.
