@@ -34,11 +34,10 @@ long long Microseconds(double seconds) {
     return seconds > 0 ? std::llround(seconds * 1e6) : 0;
 }
 
-} // namespace
-
-namespace {
+// How long after a change of the rows the new list goes out.
 constexpr int kRowsAnnounceDelayMs = 200;
-}
+
+} // namespace
 
 CMprisService::CMprisService(CPlayerDlg& player) : m_player(player) {
     m_rowsTimer.setSingleShot(true);

@@ -12,7 +12,7 @@
 // run, the service compares what clients can see with what it last announced and sends
 // PropertiesChanged for what differs only (the status, the track, the volume, the play
 // order, whether there are tracks). A change of the rows is announced with one
-// TrackListReplaced a moment later (kRowsAnnounceDelay): the list is the largest message
+// TrackListReplaced a moment later (0.2 s): the list is the largest message
 // the player sends, and an addition of thousands of files comes with a track start that
 // should not share the cores with it. Nothing is sent on a clock: an idle or steadily
 // playing player sends nothing.
