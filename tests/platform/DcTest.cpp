@@ -257,6 +257,43 @@ TEST_F(DcTest, StretchDibitsClipsAtTheTargetEdges) {
     }
 }
 
+// Rows of any width and source offset arrive pixel for pixel, whatever the colour of each.
+TEST_F(DcTest, StretchDibitsCopiesEveryPixelOfWideRows) {
+    const int w = 13, h = 2;
+    auto dib = Dib(w, {K, K});
+    const size_t stride = ((size_t{w} * 3 + 3) / 4) * 4;
+    auto colourAt = [](int x, int r) {
+        return RGB((x * 37 + r * 101) & 0xFF, (x * 71 + 13) & 0xFF, (255 - x * 19 - r) & 0xFF);
+    };
+    for (int r = 0; r < h; ++r)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = dib.data() + 40 + static_cast<size_t>(r) * stride + size_t(x) * 3;
+            const COLORREF c = colourAt(x, r);
+            p[0] = static_cast<uint8_t>(GetBValue(c));
+            p[1] = static_cast<uint8_t>(GetGValue(c));
+            p[2] = static_cast<uint8_t>(GetRValue(c));
+        }
+    auto* info = reinterpret_cast<BITMAPINFO*>(dib.data());
+    for (int xSrc : {0, 1, 2, 3})
+        for (int width : {1, 4, 5, 8, 9, 11}) {
+            if (xSrc + width > w)
+                continue;
+            HBITMAP target = CreateBitmap(w + 2, h, 1, 32);
+            CDC dc;
+            dc.CreateCompatibleDC(nullptr);
+            HBITMAP old = dc.SelectObject(target);
+            dc.StretchDIBits(1, 0, width, h, xSrc, 0, width, h, dib.data() + 40, info,
+                             DIB_RGB_COLORS, SRCCOPY);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < width; ++x)
+                    ASSERT_EQ(dc.GetPixel(1 + x, y), colourAt(xSrc + x, h - 1 - y))
+                        << "from " << xSrc << ", " << width << " wide, at " << x << "," << y;
+            EXPECT_EQ(dc.GetPixel(1 + width, 0), RGB(0, 0, 0)) << "drawn past the row's end";
+            dc.SelectObject(old);
+            DeleteObject(target);
+        }
+}
+
 TEST_F(DcTest, StretchDibitsRefusesWhatItCannotDraw) {
     auto dib = Dib(3, {A, B, C});
     auto* info = reinterpret_cast<BITMAPINFO*>(dib.data());

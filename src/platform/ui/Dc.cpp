@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -24,6 +25,23 @@ inline void SetMonoBit(QImage& img, int x, int y, bool v) {
     uchar& b = img.scanLine(y)[x >> 3];
     uchar m = static_cast<uchar>(0x80 >> (x & 7));
     b = v ? (b | m) : (b & ~m);
+}
+// A DIB's blue, green, red bytes as colour pixels. On a little-endian host a pixel is its
+// three bytes read as one word, so four of them come from three words.
+void BgrToArgb(const uint8_t* in, uint32_t* out, int n) {
+    int i = 0;
+    if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+        for (; i + 4 <= n; i += 4, in += 12) {
+            uint32_t w[3];
+            std::memcpy(w, in, sizeof w);
+            out[i] = 0xff000000u | w[0];
+            out[i + 1] = 0xff000000u | (w[0] >> 24) | (w[1] << 8);
+            out[i + 2] = 0xff000000u | (w[1] >> 16) | (w[2] << 16);
+            out[i + 3] = 0xff000000u | (w[2] >> 8);
+        }
+    }
+    for (; i < n; ++i, in += 3)
+        out[i] = 0xff000000u | (in[2] << 16) | (in[1] << 8) | in[0];
 }
 // Brushes and pens on a monochrome target: light colours are white.
 inline bool ColourToBit(COLORREF c) {
@@ -372,18 +390,27 @@ int CDC::StretchDIBits(int xDst, int yDst, int wDst, int hDst, int xSrc, int ySr
     const size_t stride = ((static_cast<size_t>(dibW) * 3 + 3) / 4) * 4;
     const auto* base = static_cast<const uint8_t*>(bits);
     const bool dMono = dst->format() == QImage::Format_Mono;
+    const int dstW = dst->width(), dstH = dst->height();
+    // Colour rows are reached through one detached pointer, not a scanLine call a row (the
+    // spectrum puts some 400 rows a frame through here).
+    uchar* const dstBits = dMono ? nullptr : dst->bits();
+    const qsizetype dstStride = dst->bytesPerLine();
+    auto dstRow = [&](int dy) { return reinterpret_cast<uint32_t*>(dstBits + dy * dstStride); };
     // Stretched colour rows: the target columns inside both pictures and their source
     // columns, found once; a row whose source row is the one before copies the row drawn last.
-    const int c0 = std::max(0, -xDst), c1 = std::min(wDst, dst->width() - xDst);
+    const int c0 = std::max(0, -xDst), c1 = std::min(wDst, dstW - xDst);
     std::vector<int> cols;
     if (!dMono && wDst != wSrc)
         for (int i = std::max(0, c0); i < c1; ++i)
             cols.push_back(xSrc + static_cast<int>(static_cast<int64_t>(i) * wSrc / wDst));
+    // Unstretched colour rows: the columns inside both pictures.
+    const int u0 = std::max({0, -xDst, -xSrc});
+    const int u1 = std::min({wDst, dstW - xDst, dibW - xSrc});
     int lastMemRow = -1;
     const uint32_t* lastOut = nullptr;
     for (int j = 0; j < hDst; ++j) {
         const int dy = yDst + j;
-        if (dy < 0 || dy >= dst->height())
+        if (dy < 0 || dy >= dstH)
             continue;
         // Source row counted from the top of the source rectangle...
         const int sj = static_cast<int>(static_cast<int64_t>(j) * hSrc / hDst);
@@ -395,16 +422,13 @@ int CDC::StretchDIBits(int xDst, int yDst, int wDst, int hDst, int xSrc, int ySr
         const uint8_t* row = base + static_cast<size_t>(memRow) * stride;
         if (!dMono && wDst == wSrc) {
             // Unstretched rows: convert the bytes straight across.
-            const int i0 = std::max({0, -xDst, -xSrc});
-            const int i1 = std::min({wDst, dst->width() - xDst, dibW - xSrc});
-            auto* out = reinterpret_cast<uint32_t*>(dst->scanLine(dy)) + xDst;
-            const uint8_t* in = row + static_cast<size_t>(xSrc) * 3;
-            for (int i = i0; i < i1; ++i)
-                out[i] = 0xff000000u | (in[3 * i + 2] << 16) | (in[3 * i + 1] << 8) | in[3 * i];
+            auto* out = dstRow(dy) + xDst;
+            if (u1 > u0)
+                BgrToArgb(row + static_cast<size_t>(xSrc + u0) * 3, out + u0, u1 - u0);
             continue;
         }
         if (!dMono) {
-            auto* out = reinterpret_cast<uint32_t*>(dst->scanLine(dy)) + xDst + c0;
+            auto* out = dstRow(dy) + xDst + c0;
             if (memRow == lastMemRow) {
                 std::copy_n(lastOut, cols.size(), out);
                 continue;
@@ -422,14 +446,11 @@ int CDC::StretchDIBits(int xDst, int yDst, int wDst, int hDst, int xSrc, int ySr
         for (int i = 0; i < wDst; ++i) {
             const int dx = xDst + i;
             const int sx = xSrc + static_cast<int>(static_cast<int64_t>(i) * wSrc / wDst);
-            if (dx < 0 || dx >= dst->width() || sx < 0 || sx >= dibW)
+            if (dx < 0 || dx >= dstW || sx < 0 || sx >= dibW)
                 continue;
             const uint8_t* p = row + static_cast<size_t>(sx) * 3;
             const uint32_t argb = 0xff000000u | (p[2] << 16) | (p[1] << 8) | p[0];
-            if (dMono)
-                SetMonoBit(*dst, dx, dy, ColourToBit(ToColorRef(argb)));
-            else
-                reinterpret_cast<uint32_t*>(dst->scanLine(dy))[dx] = argb;
+            SetMonoBit(*dst, dx, dy, ColourToBit(ToColorRef(argb)));
         }
     }
     return hSrc;
