@@ -106,11 +106,35 @@ class X11Target : public QObject {
     std::vector<QPointer<QWidget>> m_ahead;
 };
 
+// The connection lasts as long as the application object; the spectrum asks for it 66 times
+// a second.
 xcb_connection_t* Connection() {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
+    static QPointer<QCoreApplication> s_app;
+    static xcb_connection_t* s_connection = nullptr;
+    if (!s_app || s_app != QCoreApplication::instance()) {
+        s_app = QCoreApplication::instance();
+        s_connection = nullptr;
+        if (s_app && QGuiApplication::platformName() == QLatin1String("xcb"))
+            if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>())
+                s_connection = x11->connection();
+    }
+    return s_connection;
+}
+
+// The target of `window`, made on first use; the last one found is kept at hand, as one
+// window (the main window, for the spectrum) takes nearly all the pictures.
+X11Target* TargetOf(QWindow* window, xcb_connection_t* c) {
+    static QPointer<QWindow> s_window;
+    static QPointer<X11Target> s_target;
+    if (s_window == window && s_target)
+        return s_target;
+    auto* target = static_cast<X11Target*>(
+        window->findChild<QObject*>(QLatin1String(kTargetName), Qt::FindDirectChildrenOnly));
+    if (!target)
+        target = new X11Target(window, c);
+    s_window = window;
+    s_target = target;
+    return target;
 }
 
 // True when nothing of the layer's own drawing lies over `area` (native's coordinates) of
@@ -154,10 +178,7 @@ bool BlitToX11(QWidget* widget, const QImage& surface, const QRect& rect) {
     xcb_connection_t* c = Connection();
     if (!c)
         return false;
-    auto* target = static_cast<X11Target*>(
-        window->findChild<QObject*>(QLatin1String(kTargetName), Qt::FindDirectChildrenOnly));
-    if (!target)
-        target = new X11Target(window, c);
+    X11Target* target = TargetOf(window, c);
     if (!target->Usable())
         return false;
 
