@@ -267,11 +267,8 @@ void CMp3Player::Feed() {
     // The moment sample 0 of the track heard was heard, by the block just played. The latest
     // report is the one kept: after an underrun (the server played silence) the earlier ones
     // would put the end too early, and the next track would be heard over this one.
-    auto noteOrigin = [&](uint64_t playedFrames) {
-        const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                std::chrono::steady_clock::now().time_since_epoch())
-                                .count();
-        m_nOriginNs.store(now - int64_t(double(playedFrames) * 1e9 / out.m_nSampleRate),
+    auto noteOrigin = [&](uint64_t playedFrames, int64_t heardNs) {
+        m_nOriginNs.store(heardNs - int64_t(double(playedFrames) * 1e9 / out.m_nSampleRate),
                           std::memory_order_relaxed);
     };
 
@@ -284,7 +281,9 @@ void CMp3Player::Feed() {
                 : note.frames;
         if (note.starts > 0)
             m_nPlayed.store(total, std::memory_order_relaxed);
-        noteOrigin(total);
+        // The device says when the block's end is heard (it may hand the block back a
+        // moment before).
+        noteOrigin(total, out.m_Blocks[i].m_Header.heardEndNs);
         if (note.starts == 0)
             return;
         m_pPlaying.store(note.track, std::memory_order_release);

@@ -171,6 +171,30 @@ TEST_F(WaveDeviceTest, VolumeScalesEachChannelOfACopy) {
     }
 }
 
+// Each done call says when its block's end is heard: a block's length after the one before,
+// never later than the call by more than the allowed earliness, and not long before it.
+TEST_F(WaveDeviceTest, EachDoneSaysWhenItsBlockEndIsHeard) {
+    const int rate = 44100;
+    const double freqs[2] = {440.0, 440.0};
+    auto pcm = Tone(rate, 2, 1.0, freqs, 8000);
+    DoneLog log;
+    auto dev = WaveDevice::Open({2, rate, 16}, DoneLog::Callback, &log);
+    ASSERT_NE(dev, nullptr);
+    auto bufs = PlayBlocks(*dev, log, pcm, rate, 2);
+    ASSERT_EQ(log.done.size(), bufs.size());
+    const double blockNs = double(rate / 15) * 1e9 / rate;
+    for (size_t i = 0; i < log.done.size(); ++i) {
+        const int64_t ahead = log.done[i]->heardEndNs - log.doneNs[i];
+        EXPECT_LE(ahead, platform::kDoneEarlyNs + 1'000'000) << "block " << i << " told too early";
+        EXPECT_GE(ahead, -40'000'000) << "block " << i << " ended long before it was told";
+        // The last block is shorter; the first ones start the clock.
+        if (i >= 2 && i + 1 < log.done.size()) {
+            EXPECT_NEAR(double(log.done[i]->heardEndNs - log.done[i - 1]->heardEndNs), blockNs, 5e6)
+                << "block " << i;
+        }
+    }
+}
+
 // A short last block (less than the server's prebuffer) is still played and handed back.
 TEST_F(WaveDeviceTest, ShortSingleBlockIsPlayedAndDone) {
     const double freqs[2] = {1000.0, 1000.0};

@@ -10,9 +10,10 @@
 // Write only appends to a fixed ring and wakes the loop; the loop's thread copies (scaled by
 // the volume) what the server asks for. A buffer then moves through the queue in two steps:
 // it is *sent* once all its bytes have been written to the server (its end is then known as a byte
-// offset of the stream), and *played* once the stream's playback position has passed that end. The
-// position comes from libpulse's interpolated clock, checked by a timer that is armed for the
-// moment the oldest buffer should end; an underflow means everything sent has been played.
+// offset of the stream), and *played* once the stream's playback position has passed that end,
+// or will within kDoneEarlyNs when the loop is awake anyway. The position comes from
+// libpulse's interpolated clock, checked by a timer that is armed for the moment the oldest
+// buffer should end; an underflow means everything sent has been played.
 // When the stream or the connection fails, every buffer still queued is handed back at once,
 // marked failed, and the device takes no more.
 #include "platform/audio/WaveDevice.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <pthread.h>
@@ -98,10 +100,12 @@ class PulseWaveDevice final : public WaveDevice {
 
     size_t Count() const { return m_tail - m_head; }
     Entry& At(size_t i) { return m_queue[i % kQueue]; }
-    void Send();                  // writes queued bytes while the server wants them
-    void Retire(uint64_t played); // done calls for every buffer played up to `played`
-    void CheckPlayed();           // reads the clock, retires, re-arms the timer
-    void Arm(pa_usec_t at);       // the timer for `at` (PA_USEC_INVALID: off)
+    void Send(); // writes queued bytes while the server wants them
+    // Done calls for every buffer ending up to `upTo`; the stream's clock stands at `played`
+    // at `nowNs` (steady clock).
+    void Retire(uint64_t upTo, uint64_t played, int64_t nowNs);
+    void CheckPlayed();     // reads the clock, retires, re-arms the timer
+    void Arm(pa_usec_t at); // the timer for `at` (PA_USEC_INVALID: off)
     void CopyScaled(char* dst, const char* src, size_t bytes) const;
     void FailIfGone(); // hands every queued buffer back once the stream or server is gone
     bool WaitUntil(bool (*ready)(PulseWaveDevice*));
@@ -456,10 +460,13 @@ void PulseWaveDevice::Send() {
     CheckPlayed();
 }
 
-void PulseWaveDevice::Retire(uint64_t played) {
-    while (m_head < m_sendIndex && At(m_head).end <= played) {
-        WaveBuffer* b = At(m_head).buffer;
+void PulseWaveDevice::Retire(uint64_t upTo, uint64_t played, int64_t nowNs) {
+    const double nsPerByte = 1e9 / double(uint64_t(m_spec.rate) * m_frameBytes);
+    while (m_head < m_sendIndex && At(m_head).end <= upTo) {
+        const Entry& e = At(m_head);
+        WaveBuffer* b = e.buffer;
         ++m_head;
+        b->heardEndNs = nowNs + int64_t((double(e.end) - double(played)) * nsPerByte);
         m_done(m_context, b);
     }
 }
@@ -472,7 +479,15 @@ void PulseWaveDevice::CheckPlayed() {
     bool haveClock = pa_stream_get_time(m_stream, &t) == 0;
     if (haveClock)
         played = std::max<uint64_t>(played, pa_usec_to_bytes(t, &m_spec));
-    Retire(played);
+    const int64_t nowNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                              std::chrono::steady_clock::now().time_since_epoch())
+                              .count();
+    // The server asks for more a moment before a buffer ends (under a millisecond on its
+    // null sink): a buffer that ends that soon is retired at the request's wake-up instead
+    // of at a timer of its own. Corked, the clock stands, and nothing ends early.
+    const uint64_t early =
+        haveClock && !m_paused ? pa_usec_to_bytes(kDoneEarlyNs / 1000, &m_spec) : 0;
+    Retire(played + early, played, nowNs);
 
     pa_usec_t wait = PA_USEC_INVALID;
     if (pa_stream_get_state(m_stream) != PA_STREAM_READY || m_paused) {

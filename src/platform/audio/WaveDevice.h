@@ -17,8 +17,10 @@
 //                                 cannot take the buffer (done will then not be called),
 //                                 which includes every call once the device has failed.
 //   done(context, buffer)         called once per written buffer, in order, on the device's
-//                                 own thread, once the server has played the buffer out,
-//                                 with buffer->failed false.
+//                                 own thread, once the server has played the buffer out or
+//                                 will within kDoneEarlyNs (never while paused), with
+//                                 buffer->failed false and buffer->heardEndNs the moment
+//                                 its last sample is heard.
 //                                 It may only signal (set a flag, notify a condition
 //                                 variable): it must not block, must not call back into the
 //                                 device and must not take a lock that is held around a call
@@ -68,7 +70,14 @@ struct WaveBuffer {
     uint32_t length = 0;
     void* user = nullptr; // the owner's back pointer; the device never reads it
     bool failed = false;  // set by the device when it hands the buffer back unplayed
+    // Set by the device before done: when the buffer's last sample is heard, in nanoseconds
+    // of std::chrono::steady_clock; up to kDoneEarlyNs ahead of the done call.
+    int64_t heardEndNs = 0;
 };
+
+// How long before the end of a buffer is heard its done call may come: one that ends that
+// soon is handed back at a wake-up the device has anyway, not at one of its own.
+constexpr int64_t kDoneEarlyNs = 2'000'000;
 
 class WaveDevice {
   public:
