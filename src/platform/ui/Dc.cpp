@@ -26,6 +26,10 @@ inline void SetMonoBit(QImage& img, int x, int y, bool v) {
     uchar m = static_cast<uchar>(0x80 >> (x & 7));
     b = v ? (b | m) : (b & ~m);
 }
+// One DIB pixel (blue, green, red bytes) as a colour pixel.
+inline uint32_t BgrPixel(const uint8_t* p) {
+    return 0xff000000u | (p[2] << 16) | (p[1] << 8) | p[0];
+}
 // A DIB's blue, green, red bytes as colour pixels. On a little-endian host a pixel is its
 // three bytes read as one word, so four of them come from three words.
 void BgrToArgb(const uint8_t* in, uint32_t* out, int n) {
@@ -41,7 +45,7 @@ void BgrToArgb(const uint8_t* in, uint32_t* out, int n) {
         }
     }
     for (; i < n; ++i, in += 3)
-        out[i] = 0xff000000u | (in[2] << 16) | (in[1] << 8) | in[0];
+        out[i] = BgrPixel(in);
 }
 // Brushes and pens on a monochrome target: light colours are white.
 inline bool ColourToBit(COLORREF c) {
@@ -437,8 +441,7 @@ int CDC::StretchDIBits(int xDst, int yDst, int wDst, int hDst, int xSrc, int ySr
                 const int sx = cols[n];
                 if (sx < 0 || sx >= dibW)
                     continue;
-                const uint8_t* p = row + static_cast<size_t>(sx) * 3;
-                out[n] = 0xff000000u | (p[2] << 16) | (p[1] << 8) | p[0];
+                out[n] = BgrPixel(row + static_cast<size_t>(sx) * 3);
             }
             lastMemRow = memRow, lastOut = out;
             continue;
@@ -448,9 +451,8 @@ int CDC::StretchDIBits(int xDst, int yDst, int wDst, int hDst, int xSrc, int ySr
             const int sx = xSrc + static_cast<int>(static_cast<int64_t>(i) * wSrc / wDst);
             if (dx < 0 || dx >= dstW || sx < 0 || sx >= dibW)
                 continue;
-            const uint8_t* p = row + static_cast<size_t>(sx) * 3;
-            const uint32_t argb = 0xff000000u | (p[2] << 16) | (p[1] << 8) | p[0];
-            SetMonoBit(*dst, dx, dy, ColourToBit(ToColorRef(argb)));
+            SetMonoBit(*dst, dx, dy,
+                       ColourToBit(ToColorRef(BgrPixel(row + static_cast<size_t>(sx) * 3))));
         }
     }
     return hSrc;
